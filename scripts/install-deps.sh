@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that Quillarn needs to build, run and test.
+# Safe to run again. Uses sudo when not run as root.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+PACKAGES=(
+    # build
+    build-essential cmake pkg-config
+    # kit backends
+    libfftw3-dev librtaudio-dev libpoco-dev
+    libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libglm-dev
+    libimgui-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+    libgtk-3-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
+    clang libclang-rt-14-dev
+    # the real program under a virtual display with a private sound server
+    xvfb xauth x11-utils xdotool imagemagick pulseaudio pulseaudio-utils sox procps locales
+)
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"

@@ -1,0 +1,50 @@
+#pragma once
+// What the frame loop knows about the window, the frame count and the input,
+// and the window settings the application asks for. The window backend
+// writes the live values and applies the requested ones; without a window
+// (tests) they are plain values that tests may set.
+// Main thread only.
+
+#include <array>
+#include <string>
+
+namespace ofkit {
+struct AppState {
+    // Live values, written by the window backend (or by tests).
+    int width = 1280;
+    int height = 800;
+    int frameNum = 0; // completed draws; 0 during the first update
+    float frameRate = 60.0f; // smoothed frames-per-second estimate
+    int mouseX = 0;
+    int mouseY = 0;
+    std::array<bool, 3> mouseButtons{}; // left, right, middle held
+    std::array<bool, 512> keysHeld{};   // by kit key code, for codes below 512
+
+    // Requests, applied by the window backend.
+    std::string windowTitle;
+    bool verticalSync = false;
+    int targetFrameRate = 60;
+    bool smoothLighting = false;
+    bool cursorShown = true;
+    bool exitRequested = false;
+};
+
+AppState& appState();
+} // namespace ofkit
+
+int ofGetWidth();
+int ofGetHeight();
+int ofGetFrameNum();
+float ofGetFrameRate();
+int ofGetMouseX();
+int ofGetMouseY();
+bool ofGetKeyPressed(int key);
+
+void ofSetWindowTitle(const std::string& title);
+void ofSetVerticalSync(bool on);
+void ofSetFrameRate(int framesPerSecond);
+void ofSetSmoothLighting(bool on);
+void ofShowCursor();
+void ofHideCursor();
+// Ends the frame loop after the current turn.
+void ofExit();

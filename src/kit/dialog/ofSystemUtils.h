@@ -1,0 +1,10 @@
+#pragma once
+// Modal system dialogs. The frame loop waits while one is open.
+
+#include <string>
+
+// A modal dialog with `question` as its message, one text field holding
+// `text`, and the buttons "OK" and "Cancel". Returns the field's text (UTF-8)
+// on "OK" or Return, and `text` on "Cancel" or when the dialog is closed.
+// Without a display it logs an error and returns `text`.
+std::string ofSystemTextBoxDialog(std::string question, std::string text = "");
