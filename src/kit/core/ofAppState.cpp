@@ -1,9 +1,43 @@
 #include "ofAppState.h"
 
+#include <utility>
+#include <vector>
+
 namespace ofkit {
 AppState& appState() {
     static AppState state;
     return state;
+}
+
+namespace {
+std::vector<std::pair<int, std::function<void()>>>& frameListeners() {
+    static std::vector<std::pair<int, std::function<void()>>> listeners;
+    return listeners;
+}
+int nextFrameListenerId = 1;
+} // namespace
+
+int addFrameUpdateListener(std::function<void()> listener) {
+    const int id = nextFrameListenerId++;
+    frameListeners().emplace_back(id, std::move(listener));
+    return id;
+}
+
+void removeFrameUpdateListener(int id) {
+    auto& list = frameListeners();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->first == id) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+void runFrameUpdateListeners() {
+    auto snapshot = frameListeners();
+    for (auto& entry : snapshot) {
+        entry.second();
+    }
 }
 } // namespace ofkit
 

@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace ofkit {
@@ -27,9 +28,19 @@ struct AppState {
     bool smoothLighting = false;
     bool cursorShown = true;
     bool exitRequested = false;
+
+    // The window backend's native handle (a GLFWwindow*), for the panel's
+    // GUI backend; nullptr without a window.
+    void* nativeWindow = nullptr;
 };
 
 AppState& appState();
+
+// Per-frame listeners that the loop runs right after the application's
+// update (the mouse camera follows the mouse this way). Returns an id.
+int addFrameUpdateListener(std::function<void()> listener);
+void removeFrameUpdateListener(int id);
+void runFrameUpdateListeners();
 } // namespace ofkit
 
 int ofGetWidth();
