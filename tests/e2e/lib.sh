@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Shared helpers for the end-to-end tests: a private X display (Xvfb), a
+# private PulseAudio with a null sink as the default input, a copy of the
+# program in its own folder (so that tests never share a data folder), and
+# screenshots. Source it, call e2e_init "$1" with the built binary, and the
+# EXIT trap cleans up only what the test started.
+
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_PULSE_DIR=""
+E2E_XVFB_PID=""
+
+e2e_log() { echo "[e2e] $*" >&2; }
+e2e_fail() {
+    echo "[e2e] FAIL: $*" >&2
+    if [ -n "${E2E_APP_LOG:-}" ] && [ -f "$E2E_APP_LOG" ]; then
+        echo "----- program output (last 40 lines) -----" >&2
+        tail -n 40 "$E2E_APP_LOG" >&2 || true
+    fi
+    exit 1
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]:-}"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    done
+    sleep 0.2
+    for pid in "${E2E_PIDS[@]:-}"; do
+        [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+    done
+    if [ -n "$E2E_PULSE_DIR" ]; then
+        PULSE_RUNTIME_PATH="$E2E_PULSE_DIR" pulseaudio --kill 2>/dev/null || true
+    fi
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+    fi
+    if [ -n "${E2E_TMP:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_TMP"
+    fi
+}
+
+# e2e_init BINARY: makes $E2E_TMP, copies the program to $E2E_BIN with its
+# data folder $E2E_DATA, and starts a private display.
+e2e_init() {
+    local binary="$1"
+    [ -x "$binary" ] || e2e_fail "no program at $binary"
+    E2E_TMP="$(mktemp -d /tmp/quillarn-e2e.XXXXXX)"
+    chmod 755 "$E2E_TMP"
+    trap e2e_cleanup EXIT
+    mkdir -p "$E2E_TMP/bin/data"
+    cp "$binary" "$E2E_TMP/bin/quillarn"
+    E2E_BIN="$E2E_TMP/bin/quillarn"
+    E2E_DATA="$E2E_TMP/bin/data"
+    E2E_APP_LOG="$E2E_TMP/program.log"
+    e2e_start_xvfb
+}
+
+e2e_start_xvfb() {
+    local n
+    for n in $(seq 91 140); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+            E2E_XVFB_PID=$!
+            local i
+            for i in $(seq 1 100); do
+                [ -e "/tmp/.X11-unix/X$n" ] && break
+                sleep 0.05
+            done
+            if [ -e "/tmp/.X11-unix/X$n" ]; then
+                export DISPLAY=":$n"
+                e2e_log "display $DISPLAY"
+                return 0
+            fi
+            kill "$E2E_XVFB_PID" 2>/dev/null || true
+        fi
+    done
+    e2e_fail "no free X display"
+}
+
+# A private PulseAudio whose default source is the monitor of a null sink,
+# 48000 Hz float mono.
+e2e_start_pulse() {
+    E2E_PULSE_DIR="$E2E_TMP/pulse"
+    mkdir -p "$E2E_PULSE_DIR"
+    export PULSE_RUNTIME_PATH="$E2E_PULSE_DIR"
+    export PULSE_SERVER="unix:$E2E_PULSE_DIR/native"
+    pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+        --load="module-native-protocol-unix socket=$E2E_PULSE_DIR/native" \
+        --load="module-null-sink sink_name=qsink rate=48000 format=float32le channels=1" \
+        >"$E2E_TMP/pulse.log" 2>&1 || e2e_fail "pulseaudio did not start: $(cat "$E2E_TMP/pulse.log")"
+    local i
+    for i in $(seq 1 100); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    pactl set-default-source qsink.monitor
+    pactl set-default-sink qsink
+}
+
+e2e_stop_pulse() {
+    PULSE_RUNTIME_PATH="$E2E_PULSE_DIR" pulseaudio --kill 2>/dev/null || true
+    E2E_PULSE_DIR=""
+}
+
+# e2e_play_tone FREQUENCY SECONDS [VOLUME]: plays a sine into the null sink,
+# in the background.
+e2e_play_tone() {
+    local freq="$1" seconds="$2" vol="${3:-0.5}"
+    local wav="$E2E_TMP/tone-$freq.wav"
+    sox -n -r 48000 -c 1 -b 32 -e floating-point "$wav" synth "$seconds" sine "$freq" vol "$vol"
+    paplay "$wav" &
+    E2E_PIDS+=($!)
+}
+
+# e2e_start_app [ENV=VALUE ...]: starts the program in the background and
+# waits for its window; sets E2E_APP_PID and E2E_WINDOW.
+e2e_start_app() {
+    (cd "$E2E_TMP" && exec env "$@" "$E2E_BIN") >"$E2E_APP_LOG" 2>&1 &
+    E2E_APP_PID=$!
+    E2E_PIDS+=("$E2E_APP_PID")
+    E2E_WINDOW=""
+    local i
+    for i in $(seq 1 200); do
+        E2E_WINDOW="$(xdotool search --name '^Quillarn - ' 2>/dev/null | head -n1 || true)"
+        [ -n "$E2E_WINDOW" ] && break
+        kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "program exited before its window showed"
+        sleep 0.1
+    done
+    [ -n "$E2E_WINDOW" ] || e2e_fail "no window titled 'Quillarn - ...'"
+    e2e_log "window $E2E_WINDOW (pid $E2E_APP_PID)"
+}
+
+e2e_focus() { xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_WINDOW"; }
+
+# e2e_key KEY...: focuses the window and sends the keys.
+e2e_key() {
+    e2e_focus
+    xdotool key --delay 80 "$@"
+}
+
+# e2e_stop_app [SIGNAL]: sends the signal (TERM by default) and waits; sets
+# E2E_APP_STATUS.
+e2e_stop_app() {
+    local sig="${1:-TERM}"
+    kill "-$sig" "$E2E_APP_PID" 2>/dev/null || true
+    local i
+    for i in $(seq 1 100); do
+        kill -0 "$E2E_APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$E2E_APP_PID" 2>/dev/null; then
+        e2e_fail "program did not exit after SIG$sig"
+    fi
+    set +e
+    wait "$E2E_APP_PID"
+    E2E_APP_STATUS=$?
+    set -e
+}
+
+e2e_alive() { kill -0 "$E2E_APP_PID" 2>/dev/null; }
+
+# e2e_screenshot FILE: the whole screen (the window sits at the origin).
+e2e_screenshot() { import -window root "$1"; }
+
+# e2e_count_pixels FILE GEOMETRY AWK_CONDITION: counts the pixels inside
+# GEOMETRY (WxH+X+Y) whose r, g, b satisfy the awk condition.
+e2e_count_pixels() {
+    local file="$1" geometry="$2" condition="$3"
+    /usr/bin/convert "$file" -crop "$geometry" +repage -depth 8 rgb:- |
+        od -An -v -tu1 -w3 |
+        awk "{ r=\$1; g=\$2; b=\$3; if ($condition) n++ } END { print n+0 }"
+}
+
+# Pixels with a clear hue: not grey, not white (the background gradient and
+# the grey texts are grey).
+E2E_COLOURED='(r-g>40 || g-r>40 || r-b>40 || b-r>40 || g-b>40 || b-g>40)'
+
+# e2e_write_settings KEY=VALUE...: writes settings.xml into the data folder,
+# from the default layout with the given value elements replaced.
+e2e_write_settings() {
+    local src
+    src="$(dirname "${BASH_SOURCE[0]}")/../data/settings/default.xml"
+    [ -f "$src" ] || e2e_fail "no default settings file at $src"
+    cp "$src" "$E2E_DATA/settings.xml"
+    local pair key value
+    for pair in "$@"; do
+        key="${pair%%=*}"
+        value="${pair#*=}"
+        grep -q "<$key>\|<$key/>" "$E2E_DATA/settings.xml" || e2e_fail "no element $key in settings"
+        sed -i "s|<$key>[^<]*</$key>|<$key>$value</$key>|; s|<$key/>|<$key>$value</$key>|" \
+            "$E2E_DATA/settings.xml"
+    done
+}
+
+e2e_wait_for_file() {
+    local pattern="$1" seconds="${2:-10}" i
+    for i in $(seq 1 $((seconds * 10))); do
+        compgen -G "$pattern" >/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
