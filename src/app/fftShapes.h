@@ -14,6 +14,7 @@
 #include "ofMesh.h"
 #include "ofParameter.h"
 
+#include <cstddef>
 #include <string>
 
 // The shape selector's values ("Select Type").
@@ -108,4 +109,30 @@ public:
     ofColor_<float> peakFloatColor = ofColor_<float>(1.0f, 1.0f, 1.0f, 1.0f);
     int rowCount = 0;
     float timeFraction = 0.0f;
+
+    // Where the newest two rows lie in the mesh, so that joins never name a
+    // vertex that does not exist (see connectIndices). Kept by
+    // buildMainShape; emptied with the mesh.
+    struct RowTrack {
+        std::size_t previousStart = 0;
+        std::size_t previousLength = 0;
+        bool hasPrevious = false;
+        std::size_t newStart = 0;
+        std::size_t newLength = 0;
+        // Every row since the last clear held exactly n + 4 vertices, so
+        // that row k starts at vertex k * (n + 4).
+        bool allFullLength = true;
+    };
+    RowTrack rowTrack;
+
+    // The last out-of-range divisor values reported on the console, so that
+    // each bad value is reported once and not every frame.
+    int reportedFrameSkip = 1;
+    int reportedMeshLength = 1;
+
+private:
+    // rowCount 0, mesh cleared, timeFraction 0 (and the row track emptied).
+    void clearMesh();
+    void beginRow();
+    void endRow();
 };
