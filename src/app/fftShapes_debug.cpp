@@ -1,0 +1,5 @@
+// The mesh builder's debug overlay.
+
+#include "fftShapes.h"
+
+void fftShapes::drawDebug() {}
