@@ -20,9 +20,14 @@ namespace layouts {
 constexpr float kTwoPi = 6.2831855f;
 
 // The angle of a row at depth z: one full turn per maxLength / spinSpeed of
-// depth. Radians. A maxLength of 0 (settings file only) takes the kit's
-// divide-by-zero fallback of ofMap (a warning line, angle 0).
+// depth. Radians. A maxLength of 0 can only come from a settings file; the
+// kit's mapping would then answer 0 with a warning line for every vertex of
+// every row, so the angle is 0 without one (the row growth reports the bad
+// length once).
 inline float rowAngle(int z, int maxLength, float spinSpeed) {
+    if (maxLength == 0) {
+        return 0.0f * spinSpeed;
+    }
     const float t = ofMap(static_cast<float>(z), 0.0f, static_cast<float>(maxLength), 0.0f, kTwoPi);
     return t * spinSpeed;
 }
