@@ -8,8 +8,10 @@
 
 #include "ofParameter.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ofxBaseGui {
 public:
@@ -54,6 +56,16 @@ public:
     // Collapse state of the direct sub-group at `index`, for the panel and tests.
     bool isSubGroupMinimized(std::size_t index) const;
     void setSubGroupMinimized(std::size_t index, bool minimized);
+
+    // Number of direct sub-groups (one per add).
+    std::size_t getNumSubGroups() const;
+    // Collapse state of a group nested inside the direct sub-group at `index`,
+    // found by the names along the way down ({"Sound Params"} for a child of
+    // the sub-group). An empty path is the sub-group itself. Unknown indices
+    // or paths answer false and are ignored by the setter. Nested groups start
+    // expanded.
+    bool isGroupMinimized(std::size_t index, const std::vector<std::string>& path) const;
+    void setGroupMinimized(std::size_t index, const std::vector<std::string>& path, bool minimized);
 
     // Draws the panel with the current values; takes mouse input only while
     // it is drawn every frame.
