@@ -19,6 +19,9 @@ struct AppState {
     int mouseX = 0;
     int mouseY = 0;
     std::array<bool, 3> mouseButtons{}; // left, right, middle held
+    // Presses per button since start, so that a click whose press and release
+    // both fall between two frames is still seen by per-frame readers.
+    std::array<int, 3> mousePresses{};
     std::array<bool, 512> keysHeld{};   // by kit key code, for codes below 512
 
     // Requests, applied by the window backend.

@@ -101,6 +101,9 @@ bool EventQueue::dispatch(ofBaseApp& app) {
             state.mouseY = y;
             if (e.a >= 0 && e.a < static_cast<int>(state.mouseButtons.size())) {
                 state.mouseButtons[static_cast<size_t>(e.a)] = down;
+                if (down) {
+                    ++state.mousePresses[static_cast<size_t>(e.a)];
+                }
             }
             if (down) {
                 app.mousePressed(x, y, e.a);
