@@ -27,7 +27,6 @@ void fftShapes::draw() {
     cam.end();
     ofDisableDepthTest();
     if (showDebug) {
-        // TODO: call drawDebug() once the overlay is defined.
-        // drawDebug();
+        drawDebug();
     }
 }
