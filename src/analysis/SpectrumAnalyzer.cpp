@@ -11,9 +11,10 @@ namespace {
 constexpr float kBinScale = 10000.0f;
 
 // The history length as a count. A negative length (only an edited settings
-// file can give one) would, read as unsigned, never shorten anything and let
-// every history grow for the rest of the run; it is taken as 0 instead, so
-// each history keeps just its newest entry.
+// file can give one), read as unsigned, would never trim anything and let
+// every history grow by one entry per frame for the rest of the run; it is
+// taken as 0 instead, so each history keeps the length it has (an update
+// still drops at most one entry and appends one).
 std::size_t historyLimit(int historySize) {
     return historySize < 0 ? 0u : static_cast<std::size_t>(historySize);
 }

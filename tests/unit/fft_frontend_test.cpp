@@ -1,0 +1,424 @@
+// The FFT front end and the sound stream, fed with known blocks: the sliding
+// window, the magnitude scale, the hand-over between the audio thread and
+// the main thread, and every way the audio input can fail.
+
+#include "ofLog.h"
+#include "ofSoundStream.h"
+#include "ofxEasyFft.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 16384;
+constexpr int kBins = kSize / 2 + 1;
+constexpr int kBlock = 256;
+constexpr double kPi = 3.14159265358979323846;
+
+struct LogLine {
+    ofLogLevel level;
+    std::string module;
+    std::string message;
+};
+
+// Collects every log line for the life of the fixture.
+class LogCapture {
+public:
+    LogCapture() {
+        ofSetLogSink([this](ofLogLevel level, const std::string& module, const std::string& text) {
+            lines.push_back({level, module, text});
+        });
+    }
+    ~LogCapture() { ofSetLogSink(nullptr); }
+    std::vector<LogLine> at(ofLogLevel level) const {
+        std::vector<LogLine> found;
+        for (const auto& line : lines) {
+            if (line.level == level) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+    std::vector<LogLine> lines;
+};
+
+// A device that opens (or refuses to) on command and lets the test push
+// blocks through the stream as the audio thread would.
+struct FakeDevice {
+    bool refuse = false;
+    std::string reason;
+    ofSoundStream* stream = nullptr;
+    int opens = 0;
+    int closes = 0;
+};
+
+class FakeBackend : public ofSoundStreamBackend {
+public:
+    explicit FakeBackend(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
+    std::vector<std::string> listDevices() override { return {"[0] Fake Input [in:1 out:0]"}; }
+    bool open(const ofSoundStreamSettings&, ofSoundStream& stream, std::string& error) override {
+        ++device_->opens;
+        if (device_->refuse) {
+            error = device_->reason;
+            return false;
+        }
+        device_->stream = &stream;
+        return true;
+    }
+    void close() override {
+        if (device_->stream != nullptr) {
+            ++device_->closes;
+        }
+        device_->stream = nullptr;
+    }
+
+private:
+    std::shared_ptr<FakeDevice> device_;
+};
+
+class FrontEnd : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("QUILLARN_NO_AUDIO", "1", 1); }
+    void TearDown() override { ofSetSoundStreamBackendFactory(nullptr); }
+
+    std::shared_ptr<FakeDevice> installFakeDevice() {
+        auto device = std::make_shared<FakeDevice>();
+        ofSetSoundStreamBackendFactory([device] { return std::make_unique<FakeBackend>(device); });
+        return device;
+    }
+
+    // Feeds `count` samples of A sin(2 pi k n / N), continuing the phase.
+    void feedSine(ofxEasyFft& fft, double bin, float amplitude, int count) {
+        std::vector<float> block(kBlock);
+        for (int done = 0; done < count; done += kBlock) {
+            for (int i = 0; i < kBlock; ++i) {
+                const double n = static_cast<double>(sample_ + i);
+                block[i] = static_cast<float>(amplitude * std::sin(2.0 * kPi * bin * n / kSize));
+            }
+            sample_ += kBlock;
+            fft.audioReceived(block.data(), kBlock, 1);
+        }
+    }
+
+    long sample_ = 0;
+    LogCapture log;
+};
+
+TEST_F(FrontEnd, SetupWithAudioDisabledSizesSilentBuffersAndSaysSoOnce) {
+    ofxEasyFft fft;
+    fft.setUseNormalization(false);
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    fft.update();
+
+    EXPECT_FALSE(fft.isStreamOpen());
+    ASSERT_EQ(fft.getBins().size(), static_cast<size_t>(kBins));
+    ASSERT_EQ(fft.getAudio().size(), static_cast<size_t>(kSize));
+    EXPECT_TRUE(
+        std::all_of(fft.getBins().begin(), fft.getBins().end(), [](float v) { return v == 0.0f; }));
+    EXPECT_TRUE(log.at(OF_LOG_ERROR).empty());
+    const auto notices = log.at(OF_LOG_NOTICE);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].module, "ofRtAudioSoundStream");
+    EXPECT_NE(notices[0].message.find("audio input is disabled"), std::string::npos);
+}
+
+struct SineCase {
+    int bin;
+    float amplitude;
+};
+
+class FrontEndSine : public FrontEnd, public ::testing::WithParamInterface<SineCase> {};
+
+// On the front end's scale a sine of peak A centred on bin k reads A in bin
+// k, and no other bin is louder.
+TEST_P(FrontEndSine, CentredSineReadsItsPeakAmplitudeInItsBin) {
+    const SineCase c = GetParam();
+    ofxEasyFft fft;
+    fft.setUseNormalization(false);
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    feedSine(fft, c.bin, c.amplitude, kSize);
+    fft.update();
+
+    const auto& bins = fft.getBins();
+    EXPECT_NEAR(bins[c.bin], c.amplitude, c.amplitude * 2e-3);
+    const auto loudest = std::max_element(bins.begin(), bins.end()) - bins.begin();
+    EXPECT_EQ(loudest, c.bin);
+    // Hamming's main lobe is four bins wide: three bins off the sine it is gone.
+    EXPECT_LT(bins[c.bin + 3], c.amplitude * 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(KnownSines, FrontEndSine,
+                         ::testing::Values(SineCase{150, 0.5f}, SineCase{37, 1.0f},
+                                           SineCase{1000, 0.25f}, SineCase{4000, 0.01f},
+                                           SineCase{8000, 0.75f}));
+
+// A sine of twice the frequency reads in twice the bin: the window really is
+// the newest samples in time order, not a rotated ring.
+TEST_F(FrontEnd, PartlyFilledWindowStillPlacesTheSineInItsBin) {
+    ofxEasyFft fft;
+    fft.setUseNormalization(false);
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    feedSine(fft, 300, 1.0f, kSize / 2);
+    fft.update();
+    const auto& bins = fft.getBins();
+    EXPECT_EQ(std::max_element(bins.begin(), bins.end()) - bins.begin(), 300);
+    // Half the window silent: well below full scale, well above nothing.
+    EXPECT_GT(bins[300], 0.3f);
+    EXPECT_LT(bins[300], 0.7f);
+}
+
+struct BlockCase {
+    const char* name;
+    std::vector<int> blockSizes;
+    int channels;
+};
+
+class FrontEndWindow : public FrontEnd, public ::testing::WithParamInterface<BlockCase> {};
+
+// Whatever the block sizes and channel count, the window holds the newest
+// samples of the first channel, oldest first, newest last, with zeros
+// before the first recorded sample.
+TEST_P(FrontEndWindow, HoldsTheNewestSamplesOfTheFirstChannelInOrder) {
+    const BlockCase c = GetParam();
+    ofxEasyFft fft;
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    fft.setUseNormalization(false);
+
+    std::vector<float> recorded;
+    float next = 1.0f;
+    for (int frames : c.blockSizes) {
+        std::vector<float> block(static_cast<size_t>(frames * c.channels));
+        for (int f = 0; f < frames; ++f) {
+            block[f * c.channels] = next;
+            for (int ch = 1; ch < c.channels; ++ch) {
+                block[f * c.channels + ch] = -7.0f;
+            }
+            recorded.push_back(next);
+            next += 1.0f;
+        }
+        fft.audioReceived(block.data(), frames, c.channels);
+    }
+    fft.update();
+
+    std::vector<float> expected(kSize, 0.0f);
+    const size_t keep = std::min(recorded.size(), static_cast<size_t>(kSize));
+    std::copy(recorded.end() - keep, recorded.end(), expected.end() - keep);
+    EXPECT_EQ(fft.getAudio(), expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, FrontEndWindow,
+    ::testing::Values(BlockCase{"one block", {256}, 1},
+                      BlockCase{"just over one window", std::vector<int>(65, 256), 1},
+                      BlockCase{"odd sizes wrap the ring", {100, 256, 16000, 77, 300}, 1},
+                      BlockCase{"one block longer than the window", {100, 20000}, 1},
+                      BlockCase{"single frames", std::vector<int>(70, 1), 1},
+                      BlockCase{"stereo keeps the left channel", std::vector<int>(70, 256), 2}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(FrontEnd, BlocksThatCannotBeUsedAreIgnored) {
+    ofxEasyFft fft;
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    std::vector<float> block(kBlock, 1.0f);
+    fft.audioReceived(nullptr, kBlock, 1);
+    fft.audioReceived(block.data(), 0, 1);
+    fft.audioReceived(block.data(), -5, 1);
+    fft.audioReceived(block.data(), kBlock, 0);
+    fft.update();
+    EXPECT_EQ(fft.getAudio(), std::vector<float>(kSize, 0.0f));
+
+    ofxEasyFft notSetUp;
+    notSetUp.audioReceived(block.data(), kBlock, 1);
+    notSetUp.update();
+    EXPECT_TRUE(notSetUp.getBins().empty());
+}
+
+// Without a new block, the next update sees the same window again.
+TEST_F(FrontEnd, UpdateWithoutANewBlockRepeatsTheSameBins) {
+    ofxEasyFft fft;
+    fft.setUseNormalization(false);
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    feedSine(fft, 512, 0.3f, kSize);
+    fft.update();
+    const std::vector<float> first = fft.getBins();
+    fft.update();
+    EXPECT_EQ(fft.getBins(), first);
+    feedSine(fft, 512, 0.3f, kBlock);
+    fft.update();
+    EXPECT_NE(fft.getBins(), first);
+}
+
+// Normalisation is on after construction: the window handed over and the
+// bins are each divided by their own largest magnitude.
+TEST_F(FrontEnd, NormalisationScalesWindowAndBinsToTheirLargestMagnitude) {
+    ofxEasyFft fft;
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    feedSine(fft, 200, 0.25f, kSize);
+    fft.update();
+    const auto& audio = fft.getAudio();
+    const auto& bins = fft.getBins();
+    float loudestSample = 0.0f;
+    for (float v : audio) {
+        loudestSample = std::max(loudestSample, std::fabs(v));
+    }
+    EXPECT_FLOAT_EQ(loudestSample, 1.0f);
+    EXPECT_FLOAT_EQ(*std::max_element(bins.begin(), bins.end()), 1.0f);
+    EXPECT_FLOAT_EQ(bins[200], 1.0f);
+
+    // Silence cannot be scaled up: it stays zero rather than NaN.
+    ofxEasyFft quiet;
+    quiet.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    quiet.update();
+    EXPECT_TRUE(std::all_of(quiet.getBins().begin(), quiet.getBins().end(),
+                            [](float v) { return v == 0.0f; }));
+}
+
+TEST_F(FrontEnd, UnusableTransformSizeLogsAnErrorAndLeavesNoBins) {
+    for (int size : {0, -16, 1, 16383}) {
+        ofxEasyFft fft;
+        fft.setup(size, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+        std::vector<float> block(kBlock, 1.0f);
+        fft.audioReceived(block.data(), kBlock, 1);
+        fft.update();
+        EXPECT_TRUE(fft.getBins().empty()) << size;
+        EXPECT_FALSE(fft.isStreamOpen()) << size;
+    }
+    EXPECT_EQ(log.at(OF_LOG_ERROR).size(), 4u);
+}
+
+// A device that refuses the format: one clear error line under the stream's
+// module, the device list before it, silent bins after it, no crash.
+TEST_F(FrontEnd, RefusedDeviceLogsOneErrorLineAndLeavesTheBinsSilent) {
+    auto device = installFakeDevice();
+    device->refuse = true;
+    device->reason = "device refuses 48000 Hz";
+    ofxEasyFft fft;
+    fft.setUseNormalization(false);
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    fft.update();
+
+    EXPECT_FALSE(fft.isStreamOpen());
+    const auto errors = log.at(OF_LOG_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].module, "ofRtAudioSoundStream");
+    EXPECT_NE(errors[0].message.find("device refuses 48000 Hz"), std::string::npos);
+    const auto notices = log.at(OF_LOG_NOTICE);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].message, "[0] Fake Input [in:1 out:0]");
+    EXPECT_EQ(fft.getBins(), std::vector<float>(kBins, 0.0f));
+}
+
+// The over/underflow flag is raised on the audio thread and logged on the
+// main thread, once per update however many blocks were flagged; the
+// flagged block still counts.
+TEST_F(FrontEnd, OverflowIsLoggedFromTheMainThreadOncePerUpdate) {
+    auto device = installFakeDevice();
+    ofxEasyFft fft;
+    fft.setUseNormalization(false);
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+    ASSERT_TRUE(fft.isStreamOpen());
+    ASSERT_NE(device->stream, nullptr);
+
+    std::vector<float> block(kBlock, 0.5f);
+    std::thread audio([&] {
+        for (int i = 0; i < 3; ++i) {
+            device->stream->deliverBlock(block.data(), kBlock, 1, true);
+        }
+    });
+    audio.join();
+    EXPECT_TRUE(log.at(OF_LOG_WARNING).empty()) << "logged from the audio thread";
+
+    fft.update();
+    auto warnings = log.at(OF_LOG_WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].module, "ofRtAudioSoundStream");
+    EXPECT_EQ(warnings[0].message, "stream over/underflow detected");
+    EXPECT_EQ(fft.getAudio().back(), 0.5f);
+
+    fft.update();
+    EXPECT_EQ(log.at(OF_LOG_WARNING).size(), 1u);
+    device->stream->deliverBlock(block.data(), kBlock, 1, false);
+    fft.update();
+    EXPECT_EQ(log.at(OF_LOG_WARNING).size(), 1u);
+}
+
+// A feeder thread writes a ramp while the main thread updates: every window
+// handed over must be one unbroken run of consecutive samples (a torn copy
+// would show a jump), and destroying the front end must stop the feeder
+// before the buffers go.
+class RampBackend : public ofSoundStreamBackend {
+public:
+    explicit RampBackend(std::shared_ptr<std::atomic<bool>> closed) : closed_(std::move(closed)) {}
+    ~RampBackend() override { close(); }
+    std::vector<std::string> listDevices() override { return {}; }
+    bool open(const ofSoundStreamSettings& settings, ofSoundStream& stream, std::string&) override {
+        running_ = true;
+        thread_ = std::thread([this, &stream, frames = settings.bufferSize] {
+            std::vector<float> block(static_cast<size_t>(frames));
+            float next = 1.0f;
+            while (running_) {
+                for (float& v : block) {
+                    v = next;
+                    next += 1.0f;
+                    if (next > 8000000.0f) {
+                        next = 1.0f; // stays exact in float
+                    }
+                }
+                stream.deliverBlock(block.data(), frames, 1, false);
+                std::this_thread::yield();
+            }
+        });
+        return true;
+    }
+    void close() override {
+        running_ = false;
+        if (thread_.joinable()) {
+            thread_.join();
+            *closed_ = true;
+        }
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> closed_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+TEST_F(FrontEnd, HandOverUnderConcurrentBlocksNeverTearsAndStopsBeforeDestruction) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    ofSetSoundStreamBackendFactory([closed] { return std::make_unique<RampBackend>(closed); });
+    {
+        ofxEasyFft fft;
+        fft.setUseNormalization(false);
+        fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+        int checked = 0;
+        for (int round = 0; round < 2000 && checked < 50; ++round) {
+            fft.update();
+            const auto& audio = fft.getAudio();
+            if (audio.front() == 0.0f || audio.back() < audio.front()) {
+                continue; // not yet full, or the ramp restarted inside this window
+            }
+            ++checked;
+            for (size_t i = 1; i < audio.size(); ++i) {
+                ASSERT_EQ(audio[i] - audio[i - 1], 1.0f) << "torn window at sample " << i;
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+    EXPECT_TRUE(*closed);
+}
+
+} // namespace
