@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -571,3 +572,119 @@ TEST_F(VertexColorTest, BandIsPositionOverSpacingAndTheLoudestGetsThePeakColour)
 }
 
 } // namespace
+
+// The whole frame update over the real analyser, fed a loud sine through the
+// FFT front end as the audio thread would.
+class FrameUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ofkit::appState().frameNum = 0;
+        ofSetLogSink([](ofLogLevel, const std::string&, const std::string&) {});
+        shapes.setup();
+        // The ring gives rows of exactly one vertex per band.
+        shapes.shapeType = SHAPE_STAFF;
+        shapes.sampleFrameSkip = 1;
+    }
+    void TearDown() override {
+        ofSetLogSink({});
+        ofkit::appState().frameNum = 0;
+    }
+
+    void feedSine(float amplitude, float hertz) {
+        std::vector<float> block(256);
+        for (int b = 0; b < 64; ++b) {
+            for (int k = 0; k < 256; ++k) {
+                const double t = double(b * 256 + k) / 48000.0;
+                block[k] = amplitude * float(std::sin(2.0 * M_PI * hertz * t));
+            }
+            shapes.analyzer.fft.audioReceived(block.data(), 256, 1);
+        }
+    }
+    void updateAtFrame(int frame) {
+        ofkit::appState().frameNum = frame;
+        shapes.update();
+    }
+
+    fftShapes shapes;
+};
+
+TEST_F(FrameUpdateTest, SilenceGrowsNothing) {
+    for (int frame = 0; frame < 4; ++frame) {
+        updateAtFrame(frame);
+    }
+    EXPECT_EQ(shapes.mesh.getNumVertices(), 0u);
+    EXPECT_EQ(shapes.rowCount, 0);
+    EXPECT_EQ(shapes.shapeTypeName.get(), "Staff");
+}
+
+TEST_F(FrameUpdateTest, BandCountChangeClearsAndThatUpdatesRowHasTheNewCount) {
+    feedSine(0.5f, 1000.0f);
+    updateAtFrame(0);
+    updateAtFrame(1);
+    ASSERT_EQ(shapes.rowCount, 2);
+    ASSERT_EQ(shapes.mesh.getNumVertices(), 64u);
+
+    shapes.numBins = 48;
+    updateAtFrame(2);
+    EXPECT_EQ(shapes.analyzer.getNumFFTbins(), 48);
+    EXPECT_EQ(shapes.lastNumFFTBins, 48);
+    EXPECT_EQ(shapes.rowCount, 1);
+    EXPECT_EQ(shapes.mesh.getNumVertices(), 48u);
+    EXPECT_EQ(shapes.mesh.getNumIndices(), 0u);
+}
+
+TEST_F(FrameUpdateTest, ShapeChangeClearsAtTheStartOfTheNextUpdate) {
+    feedSine(0.5f, 1000.0f);
+    shapes.shapeType = SHAPE_PLANE;
+    updateAtFrame(0);
+    updateAtFrame(1);
+    ASSERT_EQ(shapes.rowCount, 2);
+    shapes.shapeType = SHAPE_CURVY;
+    updateAtFrame(2);
+    EXPECT_EQ(shapes.shapeTypeName.get(), "Curvy");
+    EXPECT_EQ(shapes.rowCount, 1);
+    EXPECT_EQ(shapes.mesh.getNumIndices(), 0u);
+}
+
+TEST_F(FrameUpdateTest, PanelValuesReachTheAnalyserAfterItsUpdate) {
+    feedSine(0.5f, 1000.0f);
+    shapes.percentageOfFFT = 0.2f;
+    shapes.historyLength = 300;
+    shapes.maxVolume = 200;
+    shapes.normalizeOverHistory = true;
+    updateAtFrame(0);
+    EXPECT_EQ(shapes.analyzer.fftPercentage, 0.2f);
+    EXPECT_EQ(shapes.analyzer.historySize, 300);
+    EXPECT_TRUE(shapes.analyzer.getNormalized());
+    // The row of this update already normalises and forces Max Volume to 1;
+    // the analyser was handed 200 before that and gets 1 next time.
+    EXPECT_EQ(shapes.rowCount, 1);
+    EXPECT_EQ(shapes.maxVolume.get(), 1);
+    EXPECT_EQ(shapes.analyzer.volumeRange, 200);
+    updateAtFrame(1);
+    EXPECT_EQ(shapes.analyzer.volumeRange, 1);
+
+    // Switching normalising off leaves Max Volume at 1.
+    shapes.normalizeOverHistory = false;
+    updateAtFrame(2);
+    updateAtFrame(3);
+    EXPECT_EQ(shapes.maxVolume.get(), 1);
+}
+
+TEST_F(FrameUpdateTest, LoudestBandTakesThePeakColourWithoutItsAlpha) {
+    feedSine(0.5f, 1000.0f);
+    shapes.peakColor = ofColor_<unsigned char>(255.0f, 165.0f, 0.0f, 7.0f);
+    updateAtFrame(0);
+    EXPECT_EQ(shapes.peakFloatColor.r, 1.0f);
+    EXPECT_EQ(shapes.peakFloatColor.g, 0.64705884f);
+    EXPECT_EQ(shapes.peakFloatColor.b, 0.0f);
+    EXPECT_EQ(shapes.peakFloatColor.a, 1.0f);
+
+    ASSERT_EQ(shapes.mesh.getNumColors(), 32u);
+    const int loud = static_cast<int>(shapes.analyzer.getLoudBand());
+    ASSERT_GT(loud, 0);
+    const ofColor_<float>& peak = shapes.mesh.getColors()[static_cast<std::size_t>(loud)];
+    EXPECT_EQ(peak.g, 0.64705884f);
+    // Its neighbours follow the quiet-to-loud mapping instead.
+    EXPECT_NE(shapes.mesh.getColors()[static_cast<std::size_t>(loud - 1)].g, 0.64705884f);
+}
