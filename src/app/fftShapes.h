@@ -125,8 +125,8 @@ public:
     };
     RowTrack rowTrack;
 
-    // The last out-of-range divisor values reported on the console, so that
-    // each bad value is reported once and not every frame.
+    // The divisor values seen last, so that a value below 1 is reported on
+    // the console once when it appears, not every frame.
     int reportedFrameSkip = 1;
     int reportedMeshLength = 1;
 

@@ -99,6 +99,8 @@ void fftShapes::buildMainShape() {
                                       << " is below 1; a row may be added on every frame";
         }
         frameSkip = 1;
+    } else {
+        reportedFrameSkip = frameSkip;
     }
     if (ofGetFrameNum() % frameSkip != 0) {
         return;
@@ -207,6 +209,8 @@ void fftShapes::buildMainShape() {
                                       << " is below 1; the mesh is cleared after every row";
         }
         wrapLength = 1;
+    } else {
+        reportedMeshLength = wrapLength;
     }
     rowCount = (rowCount + 1) % wrapLength;
     if (rowCount == 0) {

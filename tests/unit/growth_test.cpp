@@ -446,6 +446,17 @@ TEST_F(GrowthTest, BadDivisorsAreReportedOnceEach) {
                       "frame");
     EXPECT_EQ(log[1],
               "fftShapes: \"Max Mesh Length\" 0 is below 1; the mesh is cleared after every row");
+
+    // Back to sound values and then the same bad value again: reported anew.
+    shapes.sampleFrameSkip = 1;
+    shapes.maxMeshLength = 200;
+    shapes.buildMainShape();
+    shapes.maxMeshLength = 0;
+    shapes.buildMainShape();
+    shapes.buildMainShape();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2],
+              "fftShapes: \"Max Mesh Length\" 0 is below 1; the mesh is cleared after every row");
 }
 
 TEST_F(GrowthTest, ShapeNameFollowsTheSelectorAndAChangeClears) {
