@@ -49,7 +49,10 @@ const ImWchar* glyphRanges(bool fullCharacterSet) {
 } // namespace
 
 std::shared_ptr<GuiBackend> GuiBackend::acquire(void* nativeWindow) {
-    if (nativeWindow == nullptr) {
+    // The backends upload the font texture and draw at once: without the
+    // window's GL context current there is nothing they could draw into.
+    if (nativeWindow == nullptr ||
+        glfwGetCurrentContext() != static_cast<GLFWwindow*>(nativeWindow)) {
         return nullptr;
     }
     auto existing = sharedBackend().lock();
