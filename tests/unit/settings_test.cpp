@@ -6,6 +6,7 @@
 #include "ofLog.h"
 #include "ofUtils.h"
 #include "ofXml.h"
+#include "ofxPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,23 @@ TEST_F(SettingsFile, FirstSaveWritesTheDefaultLayout) {
     save();
     EXPECT_EQ(readFile(file()), defaultFile());
     EXPECT_EQ(lines, std::vector<std::string>{kDomError});
+}
+
+// The panel as the application sets it up: its own group, named by setName,
+// is the file's root, and the mesh builder's group its one child.
+TEST_F(SettingsFile, PanelSavesAndLoadsThroughItsOwnGroup) {
+    ofxPanel gui;
+    gui.setup("", "settings.xml", 10, 10);
+    gui.setName("Parameters");
+    gui.add(shapes.getParameters());
+    gui.saveToFile("settings.xml");
+    EXPECT_EQ(readFile(file()), defaultFile());
+
+    writeFile(file(), replaceOnce(defaultFile(), "<Max_Volume>80<", "<Max_Volume>321<"));
+    lines.clear();
+    gui.loadFromFile("settings.xml");
+    EXPECT_TRUE(lines.empty()) << joined(lines);
+    EXPECT_EQ(shapes.maxVolume.get(), 321);
 }
 
 TEST_F(SettingsFile, TwoSavesWithoutChangeWriteIdenticalFiles) {
