@@ -16,16 +16,20 @@ namespace {
 // The slider draws its own value text centred, which leaves no room for the
 // name in a narrow panel; it is drawn invisibly and the name (left) and the
 // value (right) are laid over the bar instead.
+// `fill` is where the value sits in the range, 0..1; the bar is filled up to
+// there in place of ImGui's grab, which would cover the name.
 bool sliderRow(const std::string& name, ImGuiDataType type, void* value, const void* min,
-               const void* max, const char* format, const std::string& shownValue) {
+               const void* max, const char* format, const std::string& shownValue, float fill) {
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_SliderGrab, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, IM_COL32(0, 0, 0, 0));
     // Text entry is off: values reach the slider by dragging only, which
     // keeps them within the range.
     const bool changed =
         ImGui::SliderScalar("##slider", type, value, min, max, format,
                             ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput);
-    ImGui::PopStyleColor();
+    ImGui::PopStyleColor(3);
 
     const ImVec2 low = ImGui::GetItemRectMin();
     const ImVec2 high = ImGui::GetItemRectMax();
@@ -35,6 +39,13 @@ bool sliderRow(const std::string& name, ImGuiDataType type, void* value, const v
     const float valueWidth = ImGui::CalcTextSize(shownValue.c_str()).x;
     const float valueX = std::max(low.x, high.x - style.FramePadding.x - valueWidth);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const float filled = std::isfinite(fill) ? std::clamp(fill, 0.0f, 1.0f) : 0.0f;
+    if (filled > 0.0f) {
+        const ImGuiCol fillColor =
+            ImGui::IsItemActive() ? ImGuiCol_SliderGrabActive : ImGuiCol_SliderGrab;
+        drawList->AddRectFilled(low, ImVec2(low.x + filled * (high.x - low.x), high.y),
+                                ImGui::GetColorU32(fillColor, 0.6f), style.FrameRounding);
+    }
     drawList->PushClipRect(low, ImVec2(std::max(low.x, valueX - style.ItemInnerSpacing.x), high.y),
                            true);
     drawList->AddText(ImVec2(low.x + style.FramePadding.x, textY), color, name.c_str());
@@ -45,11 +56,15 @@ bool sliderRow(const std::string& name, ImGuiDataType type, void* value, const v
     return changed;
 }
 
+float rangeFraction(double value, double min, double max) {
+    return max > min ? static_cast<float>((value - min) / (max - min)) : 0.0f;
+}
+
 void intSlider(ofParameter<int>& parameter) {
     const IntSliderRange range = intSliderRange(parameter.getMin(), parameter.getMax());
     int value = parameter.get();
     if (sliderRow(parameter.getName(), ImGuiDataType_S32, &value, &range.min, &range.max, "%d",
-                  ofToString(parameter.get()))) {
+                  ofToString(parameter.get()), rangeFraction(value, range.min, range.max))) {
         parameter = value;
     }
 }
@@ -65,7 +80,7 @@ void floatSlider(ofParameter<float>& parameter) {
     std::snprintf(format, sizeof format, "%%.%df", floatSliderDecimals(range.min, range.max));
     float value = parameter.get();
     if (sliderRow(parameter.getName(), ImGuiDataType_Float, &value, &range.min, &range.max, format,
-                  shown)) {
+                  shown, rangeFraction(value, range.min, range.max))) {
         parameter = value;
     }
 }
@@ -98,7 +113,7 @@ void colorSliders(ofParameter<ofColor>& parameter) {
             intSliderRange(parameter.getMin().*channel, parameter.getMax().*channel);
         int value = parameter.get().*channel;
         if (sliderRow(names[i], ImGuiDataType_S32, &value, &range.min, &range.max, "%d",
-                      ofToString(value))) {
+                      ofToString(value), rangeFraction(value, range.min, range.max))) {
             ofColor changed = parameter.get();
             changed.*channel = static_cast<unsigned char>(std::clamp(value, 0, 255));
             parameter = changed;

@@ -1,0 +1,295 @@
+// The panel drawn in a real window (Xvfb): what it puts on the screen, what
+// a click on its bars, toggles and icons does, and that it leaves the GL
+// state of the kit's renderer as it found it.
+
+#include "fftShapes.h"
+#include "ofAppState.h"
+#include "ofGraphics.h"
+#include "ofLog.h"
+#include "ofUtils.h"
+#include "ofxPanel.h"
+
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+class PanelGLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            return;
+        }
+        ready_ = glfwInit() == GLFW_TRUE;
+        if (!ready_) {
+            return;
+        }
+        glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+        window_ = glfwCreateWindow(kWidth, kHeight, "panel test", nullptr, nullptr);
+        if (window_ == nullptr) {
+            glfwTerminate();
+            ready_ = false;
+            return;
+        }
+        glfwMakeContextCurrent(window_);
+        glfwSwapInterval(0);
+        glfwFocusWindow(window_);
+        for (int i = 0; i < 10; ++i) {
+            glfwPollEvents();
+        }
+    }
+    static void TearDownTestSuite() {
+        if (window_ != nullptr) {
+            ofkit::appState().nativeWindow = nullptr;
+            glfwDestroyWindow(window_);
+            window_ = nullptr;
+            glfwTerminate();
+        }
+        ready_ = false;
+    }
+
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no display (run under Xvfb)";
+        }
+        ASSERT_TRUE(ready_) << "no GLFW window on display " << display;
+        char pattern[] = "/tmp/quillarn-panel-gl-XXXXXX";
+        dataFolder_ = ::mkdtemp(pattern);
+        ofSetDataPathRoot(dataFolder_);
+
+        ofkit::appState().nativeWindow = window_;
+        ofkit::appState().width = kWidth;
+        ofkit::appState().height = kHeight;
+        shapes.setupGUI();
+        gui = std::make_unique<ofxPanel>();
+        gui->setup("", "settings.xml", 10, 10);
+        gui->setName("Parameters");
+        ofxBaseGui::loadFont("Avenir Light.otf", 10, true, false, 0);
+        gui->add(shapes.getParameters());
+        gui->minimizeAll();
+    }
+    void TearDown() override {
+        // The panel ends its GUI context while the window still exists.
+        gui.reset();
+        ofkit::appState().nativeWindow = nullptr;
+        ofSetDataPathRoot("");
+        if (!dataFolder_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(dataFolder_, ignored);
+        }
+    }
+
+    // One frame: clear to black, draw the panel, keep the pixels, swap.
+    void frame() {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gui->draw();
+        glFinish();
+        pixels_.assign(std::size_t(kWidth) * kHeight * 3, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+        glfwSwapBuffers(window_);
+        glfwPollEvents();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+
+    // Pixels of the last frame that are not the black background, in a
+    // rectangle given in window coordinates (origin top left).
+    int litPixels(int x0, int y0, int x1, int y1) const {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y) {
+            const int row = kHeight - 1 - y;
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &pixels_[(std::size_t(row) * kWidth + x) * 3];
+                if (p[0] != 0 || p[1] != 0 || p[2] != 0) {
+                    ++lit;
+                }
+            }
+        }
+        return lit;
+    }
+
+    // A left click at window position (x, y): the pointer moves there, the
+    // press reaches the GUI through the window's button callback, and the
+    // release follows a frame later.
+    void click(double x, double y) {
+        glfwSetCursorPos(window_, x, y);
+        glfwPollEvents();
+        frame();
+        GLFWmousebuttonfun callback = glfwSetMouseButtonCallback(window_, nullptr);
+        glfwSetMouseButtonCallback(window_, callback);
+        ASSERT_NE(callback, nullptr) << "the GUI installed no mouse button callback";
+        callback(window_, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        frame();
+        callback(window_, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        frames(2);
+    }
+
+    static bool focused() { return glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE; }
+
+    std::string settingsText() const {
+        std::ifstream in(fs::path(dataFolder_) / "settings.xml");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static inline GLFWwindow* window_ = nullptr;
+    static inline bool ready_ = false;
+
+    fftShapes shapes;
+    std::unique_ptr<ofxPanel> gui;
+    std::string dataFolder_;
+    std::vector<unsigned char> pixels_;
+};
+
+TEST_F(PanelGLTest, CollapsedPanelSitsInTheTopLeftCorner) {
+    frames(4);
+    // Header bar and the one collapsed bar: lit at (10, 10) and 260 wide,
+    // nothing to its right, nothing far below it.
+    EXPECT_GT(litPixels(10, 10, 270, 50), 260 * 40 / 2);
+    EXPECT_EQ(litPixels(0, 0, kWidth, 9), 0);
+    EXPECT_EQ(litPixels(280, 0, kWidth, kHeight), 0);
+    EXPECT_EQ(litPixels(0, 120, kWidth, kHeight), 0);
+}
+
+TEST_F(PanelGLTest, ExpandedSubGroupGrowsThePanelDownwards) {
+    frames(3);
+    const int collapsed = litPixels(10, 10, 270, kHeight);
+    gui->setSubGroupMinimized(0, false);
+    frames(3);
+    const int expanded = litPixels(10, 10, 270, kHeight);
+
+    EXPECT_GT(expanded, 4 * collapsed);
+    EXPECT_GT(litPixels(10, 300, 270, 400), 0);
+    EXPECT_EQ(litPixels(280, 0, kWidth, kHeight), 0);
+    EXPECT_FALSE(gui->isSubGroupMinimized(0));
+}
+
+TEST_F(PanelGLTest, DrawingNeverWritesValuesBack) {
+    // Out of the sliders' ranges, as a settings file may leave them.
+    shapes.maxVolume = 1000;
+    shapes.numBins = 3;
+    int notified = 0;
+    shapes.maxVolume.addListener([&](int&) { ++notified; });
+    shapes.numBins.addListener([&](int&) { ++notified; });
+    gui->setSubGroupMinimized(0, false);
+
+    frames(5);
+
+    EXPECT_EQ(shapes.maxVolume.get(), 1000);
+    EXPECT_EQ(shapes.numBins.get(), 3);
+    EXPECT_EQ(notified, 0);
+}
+
+TEST_F(PanelGLTest, LeavesTheRenderersGlStateAsItFoundIt) {
+    const ofStyle styleBefore = ofGetStyle();
+    frames(2);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(3.0f, 4.0f, 5.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    glViewport(0, 0, kWidth, kHeight);
+
+    gui->draw();
+
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    EXPECT_FLOAT_EQ(modelView[12], 3.0f);
+    EXPECT_FLOAT_EQ(modelView[13], 4.0f);
+    EXPECT_FLOAT_EQ(modelView[14], 5.0f);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLfloat color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    EXPECT_FLOAT_EQ(color[0], 0.25f);
+    EXPECT_FLOAT_EQ(color[1], 0.5f);
+    EXPECT_FLOAT_EQ(color[2], 0.75f);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kWidth);
+    EXPECT_EQ(viewport[3], kHeight);
+    EXPECT_TRUE(ofGetStyle() == styleBefore);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+}
+
+TEST_F(PanelGLTest, ClickOnTheUntitledBarOpensIt) {
+    frames(3);
+    if (!focused()) {
+        GTEST_SKIP() << "the window did not get the input focus";
+    }
+    // Below the header row (window padding 6, a frame-high row, spacing 3).
+    click(140, 46);
+    EXPECT_FALSE(gui->isSubGroupMinimized(0));
+    click(140, 46);
+    EXPECT_TRUE(gui->isSubGroupMinimized(0));
+}
+
+TEST_F(PanelGLTest, ClickOnAToggleAssignsThroughTheParameter) {
+    gui->setSubGroupMinimized(0, false);
+    frames(3);
+    if (!focused()) {
+        GTEST_SKIP() << "the window did not get the input focus";
+    }
+    const bool before = shapes.showBars.get();
+    std::vector<bool> seen;
+    shapes.showBars.addListener([&](bool& value) { seen.push_back(value); });
+
+    // "Draw Bars" is the first control under the bar.
+    click(25, 66);
+
+    EXPECT_EQ(shapes.showBars.get(), !before);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], !before);
+}
+
+TEST_F(PanelGLTest, SaveIconWritesAndLoadIconReadsTheSettingsFile) {
+    frames(3);
+    if (!focused()) {
+        GTEST_SKIP() << "the window did not get the input focus";
+    }
+    // The two icons at the right end of the header row: load, then save.
+    const double iconY = 10 + 6 + 8;
+    const double saveX = 10 + 260 - 6 - 8;
+    const double loadX = saveX - 17 - 4;
+    shapes.maxVolume = 123;
+
+    click(saveX, iconY);
+    EXPECT_NE(settingsText().find("<Max_Volume>123</Max_Volume>"), std::string::npos)
+        << settingsText();
+
+    shapes.maxVolume = 7;
+    click(loadX, iconY);
+    EXPECT_EQ(shapes.maxVolume.get(), 123);
+}
+
+} // namespace
