@@ -30,7 +30,7 @@ e2e_log "red mesh pixels: $red"
 e2e_stop_app TERM
 [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS after SIGTERM"
 cmp -s "$E2E_DATA/settings.xml" "$E2E_TMP/expected.xml" || e2e_fail "settings changed on exit"
-grep -q "Device" "$E2E_APP_LOG" || grep -qi "device" "$E2E_APP_LOG" ||
+grep -q "Monitor of Null Output" "$E2E_APP_LOG" ||
     e2e_fail "no audio device list on the console"
 e2e_stop_pulse
 
