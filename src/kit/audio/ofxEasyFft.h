@@ -3,9 +3,10 @@
 // into a sliding window of the newest samples and, once per frame on the
 // main thread, turns that window into magnitude bins.
 //
-// Threads: audioReceived runs on the audio device's thread and only shifts
-// and copies into storage allocated by setup, handing a copy over under the
-// one short lock. Everything else is main-thread only.
+// Threads: audioReceived runs on the audio device's thread; it only copies
+// the block into the waiting window (storage allocated by setup) under the
+// one short lock, and never allocates, logs or waits on anything else.
+// Everything else is main-thread only.
 
 #include "ofBaseApp.h"
 
