@@ -5,6 +5,7 @@
 #include "ofLog.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
+#include "ofxFft.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,35 @@ TEST_F(FrontEnd, NormalisationScalesWindowAndBinsToTheirLargestMagnitude) {
     quiet.update();
     EXPECT_TRUE(std::all_of(quiet.getBins().begin(), quiet.getBins().end(),
                             [](float v) { return v == 0.0f; }));
+}
+
+// The window over N - 1, not N: symmetric, both ends at their minimum.
+TEST(FftWindow, WindowsAreSymmetricWithTheirTextbookEndsAndSum) {
+    struct WindowCase {
+        fftWindowType type;
+        float end;
+        float middle;
+        double sum; // of all 16384 weights
+    };
+    for (const WindowCase c : {WindowCase{OF_FFT_WINDOW_HAMMING, 0.08f, 1.0f, 0.54 * kSize - 0.46},
+                               WindowCase{OF_FFT_WINDOW_HANN, 0.0f, 1.0f, 0.5 * kSize - 0.5},
+                               WindowCase{OF_FFT_WINDOW_RECTANGULAR, 1.0f, 1.0f, kSize},
+                               WindowCase{OF_FFT_WINDOW_BARTLETT, 0.0f, 1.0f, 0.5 * kSize - 0.5}}) {
+        auto fft = ofxFft::create(kSize, c.type, OF_FFT_FFTW);
+        ASSERT_NE(fft, nullptr);
+        EXPECT_EQ(fft->getBinSize(), kBins);
+        const auto& w = fft->getWindow();
+        ASSERT_EQ(w.size(), static_cast<size_t>(kSize));
+        EXPECT_NEAR(w.front(), c.end, 1e-6f) << c.type;
+        EXPECT_NEAR(w.back(), c.end, 1e-6f) << c.type;
+        // N is even: no weight sits exactly on the centre.
+        EXPECT_NEAR(w[kSize / 2], c.middle, 1e-4f) << c.type;
+        for (int i = 0; i < kSize / 2; ++i) {
+            ASSERT_EQ(w[i], w[kSize - 1 - i]) << c.type << " at " << i;
+        }
+        // Summed in float, as the scale 2 / sum uses it: close, not exact.
+        EXPECT_NEAR(fft->getWindowSum(), c.sum, c.sum * 1e-4) << c.type;
+    }
 }
 
 TEST_F(FrontEnd, UnusableTransformSizeLogsAnErrorAndLeavesNoBins) {
