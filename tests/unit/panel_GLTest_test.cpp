@@ -7,6 +7,8 @@
 #include "ofGraphics.h"
 #include "ofLog.h"
 #include "ofUtils.h"
+#include "ofxGuiBackend.h"
+#include "ofxGuiFont.h"
 #include "ofxPanel.h"
 
 #include <GL/gl.h>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,10 +51,6 @@ protected:
         }
         glfwMakeContextCurrent(window_);
         glfwSwapInterval(0);
-        glfwFocusWindow(window_);
-        for (int i = 0; i < 10; ++i) {
-            glfwPollEvents();
-        }
     }
     static void TearDownTestSuite() {
         if (window_ != nullptr) {
@@ -87,6 +86,7 @@ protected:
     void TearDown() override {
         // The panel ends its GUI context while the window still exists.
         gui.reset();
+        ofkit::GuiBackend::setMouseOverride(std::nullopt);
         ofkit::appState().nativeWindow = nullptr;
         ofSetDataPathRoot("");
         if (!dataFolder_.empty()) {
@@ -115,6 +115,19 @@ protected:
         }
     }
 
+    // Distinct colours of the last frame in a rectangle (window coordinates).
+    std::size_t colours(int x0, int y0, int x1, int y1) const {
+        std::set<unsigned> seen;
+        for (int y = y0; y < y1; ++y) {
+            const int row = kHeight - 1 - y;
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &pixels_[(std::size_t(row) * kWidth + x) * 3];
+                seen.insert(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+            }
+        }
+        return seen.size();
+    }
+
     // Pixels of the last frame that are not the black background, in a
     // rectangle given in window coordinates (origin top left).
     int litPixels(int x0, int y0, int x1, int y1) const {
@@ -131,23 +144,38 @@ protected:
         return lit;
     }
 
-    // A left click at window position (x, y): the pointer moves there, the
-    // press reaches the GUI through the window's button callback, and the
-    // release follows a frame later.
+    // The pointer at window position (x, y) with the left button held or not,
+    // for the next frames.
+    static void mouse(double x, double y, bool down) {
+        ofkit::GuiBackend::MouseOverride state;
+        state.x = static_cast<float>(x);
+        state.y = static_cast<float>(y);
+        state.leftDown = down;
+        ofkit::GuiBackend::setMouseOverride(state);
+    }
+    // A left click: the pointer arrives, the button goes down for a frame and
+    // comes up again.
     void click(double x, double y) {
-        glfwSetCursorPos(window_, x, y);
-        glfwPollEvents();
+        mouse(x, y, false);
         frame();
-        GLFWmousebuttonfun callback = glfwSetMouseButtonCallback(window_, nullptr);
-        glfwSetMouseButtonCallback(window_, callback);
-        ASSERT_NE(callback, nullptr) << "the GUI installed no mouse button callback";
-        callback(window_, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        mouse(x, y, true);
         frame();
-        callback(window_, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        mouse(x, y, false);
         frames(2);
     }
-
-    static bool focused() { return glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE; }
+    // A left-button drag from one point to another over a few frames.
+    void drag(double x0, double y0, double x1, double y1) {
+        mouse(x0, y0, false);
+        frame();
+        mouse(x0, y0, true);
+        frame();
+        for (int step = 1; step <= 4; ++step) {
+            mouse(x0 + (x1 - x0) * step / 4.0, y0 + (y1 - y0) * step / 4.0, true);
+            frame();
+        }
+        mouse(x1, y1, false);
+        frames(2);
+    }
 
     std::string settingsText() const {
         std::ifstream in(fs::path(dataFolder_) / "settings.xml");
@@ -184,6 +212,27 @@ TEST_F(PanelGLTest, ExpandedSubGroupGrowsThePanelDownwards) {
     EXPECT_GT(litPixels(10, 300, 270, 400), 0);
     EXPECT_EQ(litPixels(280, 0, kWidth, kHeight), 0);
     EXPECT_FALSE(gui->isSubGroupMinimized(0));
+}
+
+TEST_F(PanelGLTest, MissingFontLeavesTheTitleBlankAndThePanelWorking) {
+    // Where "Parameters" is written: left part of the header row.
+    const int x0 = 16, y0 = 17, x1 = 90, y1 = 31;
+    frames(3);
+    EXPECT_GT(colours(x0, y0, x1, y1), 3u) << "the title should be drawn";
+
+    ofkit::GuiFontRequest missing = ofkit::guiFontRequest();
+    missing.path.clear();
+    missing.generation += 1;
+    ofkit::setGuiFontRequest(missing);
+    frames(3);
+
+    // Only the panel's background is left where the title was; the bars and
+    // icons are still drawn.
+    EXPECT_EQ(colours(x0, y0, x1, y1), 1u);
+    EXPECT_GT(litPixels(10, 10, 270, 50), 260 * 40 / 2);
+    gui->setSubGroupMinimized(0, false);
+    frames(3);
+    EXPECT_GT(litPixels(10, 300, 270, 400), 0);
 }
 
 TEST_F(PanelGLTest, DrawingNeverWritesValuesBack) {
@@ -244,9 +293,6 @@ TEST_F(PanelGLTest, LeavesTheRenderersGlStateAsItFoundIt) {
 
 TEST_F(PanelGLTest, ClickOnTheUntitledBarOpensIt) {
     frames(3);
-    if (!focused()) {
-        GTEST_SKIP() << "the window did not get the input focus";
-    }
     // Below the header row (window padding 6, a frame-high row, spacing 3).
     click(140, 46);
     EXPECT_FALSE(gui->isSubGroupMinimized(0));
@@ -257,9 +303,6 @@ TEST_F(PanelGLTest, ClickOnTheUntitledBarOpensIt) {
 TEST_F(PanelGLTest, ClickOnAToggleAssignsThroughTheParameter) {
     gui->setSubGroupMinimized(0, false);
     frames(3);
-    if (!focused()) {
-        GTEST_SKIP() << "the window did not get the input focus";
-    }
     const bool before = shapes.showBars.get();
     std::vector<bool> seen;
     shapes.showBars.addListener([&](bool& value) { seen.push_back(value); });
@@ -274,9 +317,6 @@ TEST_F(PanelGLTest, ClickOnAToggleAssignsThroughTheParameter) {
 
 TEST_F(PanelGLTest, SaveIconWritesAndLoadIconReadsTheSettingsFile) {
     frames(3);
-    if (!focused()) {
-        GTEST_SKIP() << "the window did not get the input focus";
-    }
     // The two icons at the right end of the header row: load, then save.
     const double iconY = 10 + 6 + 8;
     const double saveX = 10 + 260 - 6 - 8;
@@ -290,6 +330,88 @@ TEST_F(PanelGLTest, SaveIconWritesAndLoadIconReadsTheSettingsFile) {
     shapes.maxVolume = 7;
     click(loadX, iconY);
     EXPECT_EQ(shapes.maxVolume.get(), 123);
+}
+
+// A panel over a small group whose first control is an int slider, so that
+// the slider's row sits right under the sub-group's bar.
+class PanelSliderGLTest : public PanelGLTest {
+protected:
+    void SetUp() override {
+        PanelGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        controls.setName("Controls");
+        controls.add(count.set("Count", 5, 0, 10));
+        controls.add(level.set("Level", 0.5f, 0.0f, 1.0f));
+        controls.add(tint.set("Tint", ofColor(10.0f, 20.0f, 30.0f, 255.0f),
+                              ofColor(0.0f, 0.0f, 0.0f, 0.0f),
+                              ofColor(255.0f, 255.0f, 255.0f, 255.0f)));
+        gui = std::make_unique<ofxPanel>();
+        gui->setup("", "settings.xml", 10, 10);
+        gui->setName("Parameters");
+        gui->add(controls);
+        count.addListener([this](int& value) { countsSeen.push_back(value); });
+    }
+
+    // Control rows by their centre: window padding 6, then rows one frame
+    // height (the font's 13.3 px plus 4) apart with 3 px spacing; the header
+    // row and the sub-group's bar come first.
+    static double rowY(int row) { return 10 + 6 + 8.7 + 20.3 * (row + 2); }
+
+    ofParameterGroup controls;
+    ofParameter<int> count;
+    ofParameter<float> level;
+    ofParameter<ofColor> tint;
+    std::vector<int> countsSeen;
+};
+
+TEST_F(PanelSliderGLTest, DragPastTheEndsStopsAtTheRange) {
+    frames(3);
+
+    drag(60, rowY(0), 600, rowY(0));
+    EXPECT_EQ(count.get(), 10);
+    ASSERT_FALSE(countsSeen.empty());
+    EXPECT_EQ(countsSeen.back(), 10);
+
+    drag(200, rowY(0), 0, rowY(0));
+    EXPECT_EQ(count.get(), 0);
+    EXPECT_EQ(countsSeen.back(), 0);
+    // Every value the listener saw came from the drag, within the range.
+    for (int value : countsSeen) {
+        EXPECT_GE(value, 0);
+        EXPECT_LE(value, 10);
+    }
+    // The other controls were not touched.
+    EXPECT_FLOAT_EQ(level.get(), 0.5f);
+    EXPECT_TRUE(tint.get() == ofColor(10.0f, 20.0f, 30.0f, 255.0f));
+}
+
+TEST_F(PanelSliderGLTest, ValueOutsideTheRangeStaysUntilTheUserDrags) {
+    count = 42;
+    countsSeen.clear();
+    frames(4);
+    EXPECT_EQ(count.get(), 42);
+    EXPECT_TRUE(countsSeen.empty());
+
+    // A press in the middle of the bar takes the value there.
+    drag(140, rowY(0), 140, rowY(0));
+    EXPECT_GE(count.get(), 0);
+    EXPECT_LE(count.get(), 10);
+    EXPECT_FALSE(countsSeen.empty());
+}
+
+TEST_F(PanelSliderGLTest, ColourChannelSliderChangesOnlyItsChannel) {
+    frames(3);
+    // Count, Level, the "Tint" bar, then r, g, b, a.
+    int notified = 0;
+    tint.addListener([&](ofColor&) { ++notified; });
+
+    drag(60, rowY(4), 600, rowY(4));
+
+    EXPECT_TRUE(tint.get() == ofColor(10.0f, 255.0f, 30.0f, 255.0f))
+        << int(tint->r) << ", " << int(tint->g) << ", " << int(tint->b) << ", " << int(tint->a);
+    EXPECT_GT(notified, 0);
 }
 
 } // namespace

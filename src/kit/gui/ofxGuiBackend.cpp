@@ -38,6 +38,11 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
     return !bytes.empty();
 }
 
+std::optional<GuiBackend::MouseOverride>& mouseOverride() {
+    static std::optional<GuiBackend::MouseOverride> mouse;
+    return mouse;
+}
+
 const ImWchar* glyphRanges(bool fullCharacterSet) {
     // Latin, Greek, Cyrillic and the general punctuation and symbol blocks;
     // the FreeType builder skips code points the font has no glyph for.
@@ -47,6 +52,10 @@ const ImWchar* glyphRanges(bool fullCharacterSet) {
     return fullCharacterSet ? full : basic;
 }
 } // namespace
+
+void GuiBackend::setMouseOverride(const std::optional<MouseOverride>& mouse) {
+    mouseOverride() = mouse;
+}
 
 std::shared_ptr<GuiBackend> GuiBackend::acquire(void* nativeWindow) {
     // The backends upload the font texture and draw at once: without the
@@ -151,6 +160,10 @@ void GuiBackend::beginFrame() {
     // which ImGui refuses.
     if (!(io.DeltaTime > 0.0f)) {
         io.DeltaTime = 1.0f / 1000.0f;
+    }
+    if (const auto& mouse = mouseOverride()) {
+        io.MousePos = ImVec2(mouse->x, mouse->y);
+        io.MouseDown[0] = mouse->leftDown;
     }
     io.DisplaySize.x = std::max(io.DisplaySize.x, 0.0f);
     io.DisplaySize.y = std::max(io.DisplaySize.y, 0.0f);

@@ -6,6 +6,7 @@
 // Main thread only, inside the window's GL context.
 
 #include <memory>
+#include <optional>
 
 struct ImGuiContext;
 
@@ -27,6 +28,17 @@ public:
 
     // True when a font was asked for and not found: texts are drawn blank.
     bool textsBlank() const { return textsBlank_; }
+
+    // Tests drive the panel without a pointer or the input focus (which
+    // parallel test processes on one display would fight over): while set,
+    // this position in window pixels and this left-button state replace the
+    // window's at every frame.
+    struct MouseOverride {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool leftDown = false;
+    };
+    static void setMouseOverride(const std::optional<MouseOverride>& mouse);
 
 private:
     explicit GuiBackend(void* nativeWindow);
