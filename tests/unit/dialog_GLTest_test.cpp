@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -101,11 +102,17 @@ protected:
         if (display == nullptr || *display == '\0') {
             GTEST_SKIP() << "no display (run under Xvfb)";
         }
+        // A locale GTK would switch to if it were allowed to: C.UTF-8 is on
+        // every Debian system. Set before the first dialog starts GTK.
+        setenv("LC_ALL", "C.UTF-8", 1);
         ofSetLogSink([this](ofLogLevel, const std::string& module, const std::string& message) {
             log.push_back(module + ": " + message);
         });
     }
-    void TearDown() override { ofSetLogSink({}); }
+    void TearDown() override {
+        ofSetLogSink({});
+        unsetenv("LC_ALL");
+    }
 
     std::string answer(const std::string& initial, UserAction act) {
         player = Player{std::move(act), {}, false};
@@ -137,6 +144,8 @@ TEST_F(DialogGLTest, ShowsTheQuestionOneFieldAndOkBeforeCancel) {
     EXPECT_EQ(player.seen.fieldHeight, 40);
     EXPECT_EQ(player.seen.buttons, (std::vector<std::string>{"OK", "Cancel"}));
     EXPECT_TRUE(log.empty());
+    // Number texts everywhere else rely on the C locale staying in force.
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
 TEST_F(DialogGLTest, EachWayOfClosingGivesItsAnswer) {
