@@ -369,6 +369,22 @@ TEST_F(PlyFile, MissingFoldersAreCreated) {
     EXPECT_TRUE(log().empty());
 }
 
+TEST_F(PlyFile, LongestNameTheFileSystemTakesIsWritten) {
+    // NAME_MAX is 255 bytes on Linux file systems.
+    const std::string name = std::string(251, 'n') + ".ply";
+    EXPECT_TRUE(rowOfVertices(3).save(name));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{name});
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(PlyFile, NameTooLongIsReportedOnce) {
+    EXPECT_FALSE(rowOfVertices(3).save(std::string(300, 'n') + ".ply"));
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].level, OF_LOG_ERROR);
+    EXPECT_NE(log()[0].message.find("File name too long"), std::string::npos) << log()[0].message;
+    EXPECT_TRUE(folderEntries().empty());
+}
+
 TEST_F(PlyFile, AbsoluteNameIsUsedUnchanged) {
     const fs::path elsewhere = folder() / "elsewhere" / "x.ply";
     EXPECT_TRUE(rowOfVertices(2).save(elsewhere.string()));

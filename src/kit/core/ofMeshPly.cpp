@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr std::size_t kTempBaseLength = 200;
+
 // Buffered writer on a file descriptor. The first failure sticks: later
 // writes are dropped and the errno of that failure is kept for the report.
 class PlyOutput {
@@ -232,8 +234,15 @@ bool ofMesh::save(const std::string& path, bool useBinary) const {
     const std::filesystem::path targetPath(target);
     createEnclosingFolder(targetPath);
 
+    // A hidden name that no "*.ply" pattern matches while the file is
+    // incomplete, short enough that any name the file system takes for the
+    // target also fits the temporary.
+    std::string tempBase = targetPath.filename().string();
+    if (tempBase.size() > kTempBaseLength) {
+        tempBase.resize(kTempBaseLength);
+    }
     std::filesystem::path tempPath = targetPath;
-    tempPath.replace_filename("." + targetPath.filename().string() + ".XXXXXX");
+    tempPath.replace_filename("." + tempBase + ".XXXXXX");
     std::string tempName = tempPath.string();
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) {
