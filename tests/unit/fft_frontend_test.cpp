@@ -132,6 +132,23 @@ TEST_F(FrontEnd, SetupWithAudioDisabledSizesSilentBuffersAndSaysSoOnce) {
     EXPECT_NE(notices[0].message.find("audio input is disabled"), std::string::npos);
 }
 
+TEST(AudioSwitch, OnlyANonEmptyValueOtherThanZeroDisablesTheInput) {
+    struct Case {
+        const char* value; // nullptr: unset
+        bool disabled;
+    };
+    for (const Case c : {Case{"1", true}, Case{"yes", true}, Case{"0", false}, Case{"", false},
+                         Case{nullptr, false}}) {
+        if (c.value == nullptr) {
+            unsetenv("QUILLARN_NO_AUDIO");
+        } else {
+            setenv("QUILLARN_NO_AUDIO", c.value, 1);
+        }
+        EXPECT_EQ(ofIsAudioInputDisabled(), c.disabled) << (c.value ? c.value : "unset");
+    }
+    setenv("QUILLARN_NO_AUDIO", "1", 1);
+}
+
 struct SineCase {
     int bin;
     float amplitude;
