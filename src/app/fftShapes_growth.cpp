@@ -8,6 +8,7 @@
 #include "ofLog.h"
 #include "ofMath.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -129,7 +130,13 @@ void fftShapes::buildMainShape() {
     beginRow();
     // A width below 1 gives n * W <= 0 and so no band at all; a depth step
     // below 1 adds no vertex either. Both can only come from a settings file.
-    const std::int64_t end = spacing >= 1 && width >= 1 ? bands * width : 0;
+    std::int64_t end = spacing >= 1 && width >= 1 ? bands * width : 0;
+    // Band positions are ints for the layouts: with a huge width the bands
+    // whose position would not fit are left out rather than wrapped around.
+    const std::int64_t firstUnrepresentable = std::int64_t(INT_MAX) + 1;
+    if (end > firstUnrepresentable) {
+        end = firstUnrepresentable;
+    }
     for (std::int64_t position = 0; position < end; position += width) {
         const int i = static_cast<int>(position);
         const float v = spectrum[static_cast<std::size_t>(position / width)];

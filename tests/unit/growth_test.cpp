@@ -347,6 +347,10 @@ TEST_F(GrowthTest, NoIndexEverNamesAMissingVertex) {
          [](fftShapes& t, int row) { t.spaceBetweenTimePoints = row < 5 ? 0 : 10; }},
         {"spacing width 0", [](fftShapes& t, int) { t.meshSpacingWidth = 0; }},
         {"spacing width -5", [](fftShapes& t, int) { t.meshSpacingWidth = -5; }},
+        {"spacing width past the int range",
+         [](fftShapes& t, int) { t.meshSpacingWidth = INT_MAX; }},
+        {"depth step past the int range",
+         [](fftShapes& t, int) { t.spaceBetweenTimePoints = INT_MAX; }},
         {"Max Mesh Length lowered below the counter",
          [](fftShapes& t, int row) {
              if (row == 20) {
