@@ -53,7 +53,7 @@ void MeshBuffers::apply(unsigned int& buffer, unsigned int target, const StreamU
     }
 }
 
-void MeshBuffers::draw(const ofMesh& mesh, bool wireframe, const ofColor& color) {
+MeshUploadPlan MeshBuffers::upload(const ofMesh& mesh) {
     const MeshUploadPlan p = planner_.plan(mesh);
     apply(vertexBuffer_, GL_ARRAY_BUFFER, p.vertices, sizeof(ofVec3f), mesh.getVertices().data());
     apply(colorBuffer_, GL_ARRAY_BUFFER, p.colors, sizeof(ofFloatColor), mesh.getColors().data());
@@ -61,6 +61,11 @@ void MeshBuffers::draw(const ofMesh& mesh, bool wireframe, const ofColor& color)
           mesh.getIndices().data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return p;
+}
+
+void MeshBuffers::draw(const ofMesh& mesh, bool wireframe, const ofColor& color) {
+    const MeshUploadPlan p = upload(mesh);
     if (p.drawIndexCount == 0) {
         return;
     }

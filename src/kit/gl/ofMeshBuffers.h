@@ -23,6 +23,10 @@ public:
     // fewer colours than vertices). Restores the GL state it changes.
     void draw(const ofMesh& mesh, bool wireframe, const ofColor& color);
 
+    // Brings the buffers up to date with `mesh` without drawing; draw does
+    // this first. Returns what was uploaded.
+    MeshUploadPlan upload(const ofMesh& mesh);
+
     std::size_t lastUploadBytes() const { return planner_.lastUploadBytes(); }
 
 private:
