@@ -587,6 +587,14 @@ TEST_F(SettingsFile, HostileDocumentsNeitherCrashNorReachOutside) {
     EXPECT_EQ(readFile(file()), defaultFile());
 }
 
+TEST_F(SettingsFile, EmptyDocumentIsNeverWrittenOverAFile) {
+    writeFile(file(), "<Parameters><group>");
+    ofXml xml;
+    xml.load("settings.xml");
+    EXPECT_FALSE(xml.save("settings.xml"));
+    EXPECT_EQ(readFile(file()), "<Parameters><group>");
+}
+
 TEST_F(SettingsFile, SaveCreatesAMissingDataFolderWithItsParents) {
     ofSetDataPathRoot((folder() / "a" / "b" / "data").string());
     save();

@@ -120,5 +120,11 @@ std::string ofXml::toString() const {
 }
 
 bool ofXml::save(const std::string& path) const {
+    // Nothing to write: replacing the file by an empty one would only lose it.
+    if (impl_->document.isNull() || impl_->document->documentElement() == nullptr) {
+        ofLogWarning("ofXml") << "save(): empty document, \"" << ofToDataPath(path)
+                              << "\" left as it is";
+        return false;
+    }
     return ofxml::replaceFile(ofToDataPath(path), toString());
 }

@@ -18,7 +18,9 @@ public:
     // Reads and parses `path` (resolved in the data folder), keeping white
     // space between elements. On failure logs the error and empties the document.
     bool load(const std::string& path);
-    // Serialises the document and writes it to `path` (resolved in the data folder).
+    // Serialises the document and writes it to `path` (resolved in the data folder)
+    // through a temporary file, so the previous file stays whole when writing
+    // fails; an empty document is not written. Failures log one line.
     bool save(const std::string& path) const;
 
     // Writes every parameter of `group` into the document (creating what is missing).
