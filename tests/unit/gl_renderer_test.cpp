@@ -263,3 +263,25 @@ TEST_F(RendererGLTest, CameraRestoresTheScreenMatricesAfterwards) {
     EXPECT_TRUE(is(pixel(5, 5), {255, 255, 255}));
     EXPECT_TRUE(is(pixel(5, 15), {0, 0, 0}));
 }
+
+TEST_F(RendererGLTest, MeshBuffersLeftUnusedAreReleasedAndRebuiltWhenDrawnAgain) {
+    ofMesh mesh;
+    for (int i = 0; i < 3; ++i) {
+        mesh.addVertex(ofVec3f(float(i * 10), float((i % 2) * 10), 0));
+        mesh.addColor(ofFloatColor(1, 1, 1, 1));
+        mesh.addIndex(std::uint32_t(i));
+    }
+    const std::size_t whole = 3 * (12 + 16 + 4);
+    mesh.draw();
+    EXPECT_EQ(renderer_->lastMeshUploadBytes(), whole);
+    for (int frame = 0; frame < 100; ++frame) {
+        renderer_->startFrame(kW, kH);
+    }
+    mesh.draw();
+    EXPECT_EQ(renderer_->lastMeshUploadBytes(), 0u) << "kept over a short pause";
+    for (int frame = 0; frame < 700; ++frame) {
+        renderer_->startFrame(kW, kH);
+    }
+    mesh.draw();
+    EXPECT_EQ(renderer_->lastMeshUploadBytes(), whole) << "released, then sent again whole";
+}

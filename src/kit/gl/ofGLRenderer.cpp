@@ -46,6 +46,17 @@ void ofGLRenderer::releaseResources() {
 }
 
 void ofGLRenderer::startFrame(int width, int height) {
+    ++frame_;
+    // About ten seconds at 60 fps: long enough for a mesh that is only
+    // hidden for a moment to keep its buffers.
+    constexpr std::uint64_t kUnusedFrames = 600;
+    for (auto it = meshBuffers_.begin(); it != meshBuffers_.end();) {
+        if (frame_ - it->second.lastFrame > kUnusedFrames) {
+            it = meshBuffers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     width_ = width;
     height_ = height;
     cameraDepth_ = 0;
@@ -298,13 +309,14 @@ void ofGLRenderer::drawBackgroundGradient(const ofColor& start, const ofColor& e
 }
 
 void ofGLRenderer::drawMesh(const ofMesh& mesh, bool wireframe, const ofStyle& style) {
-    auto& buffers = meshBuffers_[mesh.getId()];
-    if (!buffers) {
-        buffers = std::make_unique<ofkit::MeshBuffers>();
+    auto& cached = meshBuffers_[mesh.getId()];
+    if (!cached.buffers) {
+        cached.buffers = std::make_unique<ofkit::MeshBuffers>();
     }
+    cached.lastFrame = frame_;
     applyStyle(style);
-    buffers->draw(mesh, wireframe, style.color);
-    lastMeshUploadBytes_ = buffers->lastUploadBytes();
+    cached.buffers->draw(mesh, wireframe, style.color);
+    lastMeshUploadBytes_ = cached.buffers->lastUploadBytes();
 }
 
 void ofGLRenderer::beginCamera(const glm::mat4& projection, const glm::mat4& modelView,

@@ -64,6 +64,13 @@ private:
     int height_ = 0;
     int cameraDepth_ = 0;
     unsigned int fontTexture_ = 0;
-    std::map<std::uint64_t, std::unique_ptr<ofkit::MeshBuffers>> meshBuffers_;
+    struct CachedMesh {
+        std::unique_ptr<ofkit::MeshBuffers> buffers;
+        std::uint64_t lastFrame = 0;
+    };
+    // By ofMesh::getId(). Meshes are never told to the renderer when they
+    // die, so buffers not drawn for a while are let go.
+    std::map<std::uint64_t, CachedMesh> meshBuffers_;
+    std::uint64_t frame_ = 0;
     std::size_t lastMeshUploadBytes_ = 0;
 };
