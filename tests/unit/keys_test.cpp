@@ -21,6 +21,12 @@
 
 namespace fs = std::filesystem;
 
+// fontconfig keeps its configuration, loaded for the panel's font, for the
+// life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using Color = ofColor_<unsigned char>;
@@ -115,14 +121,40 @@ protected:
 
 TEST_F(KeysTest, KeysWithoutACommandChangeNothing) {
     const int keys[] = {
-        'C', 'D', 'J',      'L',         'P',    'R', 'S', // Shift or Caps Lock on the letter
-                                                           // commands
-        'a', 'b', 'e',      'm',         'q',    'x', '0', '3', '9', ' ',
-        27,                      // Escape: the kit closes the window, the handler does nothing
-        13,  9,   8,        127, // Return, Tab, Backspace, Delete
-        356, 357, 358,      359, // arrows
-        257, 268,                // F1, F12
-        0,   -1,  99 + 256, 115 + 65536, 0x00E9,
+        'C',
+        'D',
+        'J',
+        'L',
+        'P',
+        'R',
+        'S', // Shift or Caps Lock on the letter
+             // commands
+        'a',
+        'b',
+        'e',
+        'm',
+        'q',
+        'x',
+        '0',
+        '3',
+        '9',
+        ' ',
+        27, // Escape: the kit closes the window, the handler does nothing
+        13,
+        9,
+        8,
+        127, // Return, Tab, Backspace, Delete
+        356,
+        357,
+        358,
+        359, // arrows
+        257,
+        268, // F1, F12
+        0,
+        -1,
+        99 + 256,
+        115 + 65536,
+        0x00E9,
     };
     for (int key : keys) {
         SCOPED_TRACE("key " + std::to_string(key));

@@ -27,6 +27,12 @@
 
 namespace fs = std::filesystem;
 
+// glibc keeps the locale search path it read from LOCPATH for the life of
+// the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+
 namespace {
 
 struct LogLine {
