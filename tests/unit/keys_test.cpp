@@ -174,11 +174,16 @@ TEST_F(KeysTest, PauseAndDebugToggleAtEveryPress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, char(c.key)));
         const bool initial = c.flag.get();
+        // The panel's toggle follows through the parameter's listeners.
+        std::vector<bool> heard;
+        const int listener = c.flag.addListener([&heard](bool& value) { heard.push_back(value); });
         const Observed before = observe();
         app.keyPressed(c.key);
         EXPECT_EQ(c.flag.get(), !initial);
         app.keyPressed(c.key);
         EXPECT_EQ(c.flag.get(), initial);
+        EXPECT_EQ(heard, (std::vector<bool>{!initial, initial}));
+        c.flag.removeListener(listener);
         // A held key repeats: every repeat toggles.
         app.keyPressed(c.key);
         app.keyPressed(c.key);
