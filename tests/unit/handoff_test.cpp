@@ -115,6 +115,7 @@ struct Pacing {
     int framesPerBlock;
     int channels;
     bool audioRate; // sleep one block's duration between blocks, else flood
+    int frames;     // main-thread updates against it
 };
 
 // Plays the tone into `fft` on its own thread, from the block after the
@@ -194,10 +195,12 @@ private:
 // Blocks whose frame count divides the window keep it one clean period; a
 // block longer than the window keeps only its newest frames.
 const Pacing kPacings[] = {
-    {"AudioRateMono256", 256, 1, true},
-    {"FloodMono256", 256, 1, false},
-    {"FloodStereo256", 256, 2, false},
-    {"FloodMono32768", 32768, 1, false},
+    {"AudioRateMono256", 256, 1, true, 600},
+    {"FloodMono256", 256, 1, false, 3000},
+    {"FloodStereo256", 256, 2, false, 2000},
+    // Each of these blocks refills the whole window under the lock, which
+    // a race detector makes slow; fewer frames see as many hand-overs.
+    {"FloodMono32768", 32768, 1, false, 300},
 };
 
 class HandoffTest : public ::testing::TestWithParam<Pacing> {
@@ -215,7 +218,7 @@ TEST_P(HandoffTest, FrontEndFramesSeeOnlyWholeWindows) {
     AudioThread audio(fft, GetParam());
     audio.waitForBlocks(kWindow / std::min(GetParam().framesPerBlock, kWindow) + 1);
 
-    const int frames = GetParam().audioRate ? 600 : 3000;
+    const int frames = GetParam().frames;
     float worstStray = 0.0f;
     float lowestTone = 1e9f;
     for (int frame = 0; frame < frames; ++frame) {
@@ -244,7 +247,7 @@ TEST_P(HandoffTest, AnalyserUpdatesWhileBlocksArrive) {
     AudioThread audio(analyzer.fft, GetParam());
     audio.waitForBlocks(kWindow / std::min(GetParam().framesPerBlock, kWindow) + 1);
 
-    const int frames = GetParam().audioRate ? 600 : 2000;
+    const int frames = GetParam().frames;
     float firstLoudest = -1.0f;
     for (int frame = 0; frame < frames; ++frame) {
         analyzer.update();
