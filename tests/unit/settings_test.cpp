@@ -28,6 +28,12 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+// glibc keeps a few bytes of the LOCPATH search list for the process's life
+// once the decimal-comma test has loaded a locale from it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+#endif
+
 namespace {
 
 std::string readFile(const fs::path& path) {
