@@ -68,12 +68,12 @@ void SpectrumAnalyzer::update() {
 }
 
 void SpectrumAnalyzer::calculateFFT(std::vector<float>& bins, float percentage, int numBands) {
-    numFFTBins = numBands;
+    numFFTBins = limitBandCount(numBands);
     fftPercentage = percentage;
     spectrum.clear();
     loudestValue = 0.0f;
 
-    const int n = numBands;
+    const int n = numFFTBins;
     if (n > 0) {
         spectrum.assign(static_cast<std::size_t>(n), 0.0f);
     }

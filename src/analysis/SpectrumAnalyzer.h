@@ -38,7 +38,13 @@ public:
     int getNumFFTbins() const { return numFFTBins; }
 
     void setFFTpercentage(float percentage) { fftPercentage = percentage; }
-    void setNumFFTBins(int numBands) { numFFTBins = numBands; }
+    // Counts above kMaxBands (only a hand-edited settings file holds them)
+    // are taken as kMaxBands: a band narrower than a bin carries no more
+    // detail, and a count in the billions would allocate gigabytes and stall
+    // every frame's row.
+    void setNumFFTBins(int numBands) { numFFTBins = limitBandCount(numBands); }
+    static constexpr int kMaxBands = 16384 / 2 + 1;
+    static int limitBandCount(int numBands) { return numBands > kMaxBands ? kMaxBands : numBands; }
     void setHistorySize(int size) { historySize = size; }
     void setNormalize(bool on) { normalize = on; }
     void setVolumeRange(int range) { volumeRange = range; }

@@ -396,7 +396,9 @@ TEST_P(AnalyzerOddValues, StayFiniteAndReadNoBinPastTheEnd) {
         analyzer.calculateFFT(bins, c.fraction, c.bands);
     }
     const auto spectrum = analyzer.getSpectrum();
-    EXPECT_EQ(spectrum.size(), static_cast<size_t>(std::max(c.bands, 0)));
+    const int expectedBands = std::min(std::max(c.bands, 0), SpectrumAnalyzer::kMaxBands);
+    EXPECT_EQ(spectrum.size(), static_cast<size_t>(expectedBands));
+    EXPECT_EQ(analyzer.getNumFFTbins(), std::min(c.bands, SpectrumAnalyzer::kMaxBands));
     for (float v : spectrum) {
         EXPECT_TRUE(std::isfinite(v));
         EXPECT_LT(v, 1e6f);
@@ -418,7 +420,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OddCase{"whole_spectrum", 1.0f, 32}, OddCase{"past_the_end", 2.5f, 32},
                       OddCase{"huge_fraction", 1e30f, 32},
                       OddCase{"infinite_fraction", std::numeric_limits<float>::infinity(), 8},
-                      OddCase{"many_bands", 0.5f, 5000}),
+                      OddCase{"many_bands", 0.5f, 5000},
+                      OddCase{"more_bands_than_bins", 0.5f, 9000},
+                      OddCase{"huge_band_count", 0.14f, std::numeric_limits<int>::max()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Analyzer, EmptyBinsGiveSilentBands) {
