@@ -13,8 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <memory>
+
+// Mesa's driver is unloaded when GLFW terminates and leaves a few
+// allocations behind, which LeakSanitizer could then not tell from ours.
+// Kept loaded, its allocations stay reachable, and any left over are named
+// after the driver and let through by that name only.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\n";
+}
+namespace {
+const bool glDriverKeptLoaded = [] {
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+}();
+} // namespace
 
 namespace {
 constexpr int kW = 320;
