@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 #if defined(__SANITIZE_ADDRESS__)
 // glibc keeps a few bytes of the LOCPATH search list for the process's life
 // once the decimal-comma test has loaded a locale from it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
 #endif
 
 namespace {
@@ -480,6 +482,24 @@ TEST_F(SettingsFile, MissingValueKeepsItsValueAndIsAppendedLastInItsGroup) {
     EXPECT_EQ(shapes.maxVolume.get(), 42);
     save();
     EXPECT_EQ(readFile(file()), expected);
+}
+
+// A value element that holds an element is not one of ours: it loads as the
+// concatenation of its texts, and a save leaves it alone, so that saving
+// again never drifts.
+TEST_F(SettingsFile, ValueElementHoldingAnElementIsLeftAsItIs) {
+    const std::string text = replaceOnce(defaultFile(), "<Peak_Color>255, 0, 0, 255<",
+                                         "<Peak_Color>1, 2, 3, 4<b>5</b><");
+    writeFile(file(), text);
+    load();
+    EXPECT_EQ(shapes.peakColor.get(), ofColor::fromBytes(1, 2, 3, 45));
+    save();
+    // The writer's own line break goes before the end tag, nothing else moves.
+    const std::string saved = readFile(file());
+    EXPECT_EQ(saved, replaceOnce(text, "<b>5</b></Peak_Color>", "<b>5</b>\n\t\t\t</Peak_Color>"));
+    load();
+    save();
+    EXPECT_EQ(readFile(file()), saved);
 }
 
 TEST_F(SettingsFile, EmptyGroupElementGetsItsChildrenIndented) {

@@ -78,19 +78,12 @@ bool hasChildElement(const Element& element) {
     return false;
 }
 
-// An element holding other elements is a group in some other file's layout:
-// leave it alone rather than lose what it holds. Otherwise the value text
-// takes the place of whatever text the element held.
+// An element holding other elements is not a value element of this
+// system's files: leave it as it is rather than lose what it holds (it still
+// loads as the concatenation of its texts, so load and save agree).
+// Otherwise the value text takes the place of whatever text it held.
 void setValueText(Document& document, Element& element, const std::string& text) {
-    if (element.firstChild() != nullptr && element.firstChild()->nodeType() == Node::ELEMENT_NODE) {
-        return;
-    }
     if (hasChildElement(element)) {
-        // Text before a nested element: replace that text only.
-        Node* first = element.firstChild();
-        if (first->nodeType() == Node::TEXT_NODE) {
-            first->setNodeValue(text);
-        }
         return;
     }
     while (Node* child = element.firstChild()) {
