@@ -2,28 +2,61 @@
 # The unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
 # the audio hand-off test under ThreadSanitizer, and a bounded fuzz run of
 # the settings loader. Any sanitizer report fails the run.
+#
+# Build folders: build-asan and build-tsan (QUILLARN_ASAN_BUILD and
+# QUILLARN_TSAN_BUILD override them). QUILLARN_JOBS sets the parallelism
+# (default: the core count, at most 4). QUILLARN_FUZZ_SECONDS bounds the
+# fuzz run (default 60; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
+root="$(pwd)"
 
-echo "== unit tests under ASan + UBSan"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLARN_SANITIZE=ON \
+jobs="${QUILLARN_JOBS:-$(nproc)}"
+[ "$jobs" -gt 4 ] && jobs=4
+asan_build="${QUILLARN_ASAN_BUILD:-build-asan}"
+tsan_build="${QUILLARN_TSAN_BUILD:-build-tsan}"
+fuzz_seconds="${QUILLARN_FUZZ_SECONDS:-60}"
+
+# ctest counts a sanitizer abort as a failed test, but a report from a
+# process that still exits 0 (a leak report after a death test's child, a
+# sanitizer told not to halt) would pass: every report is also looked for
+# in the test log.
+reports='ERROR: (Address|Leak|Thread)Sanitizer|WARNING: ThreadSanitizer|runtime error:'
+
+echo "== unit tests under ASan + UBSan ($asan_build)"
+cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DQUILLARN_SANITIZE=ON \
     -DQUILLARN_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
-# Mesa and fontconfig keep allocations alive until exit; leaks are checked
-# in our own code through the unit label, which opens no GL context.
-(cd build-asan &&
-    ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure -j"$jobs" -L unit)
-
-echo "== audio hand-off under TSan"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARN_TSAN=ON \
-    -DQUILLARN_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target handoff_test
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --output-on-failure -R 'Handoff')
-
-if [ -x scripts/fuzz-settings.sh ]; then
-    echo "== settings loader fuzz run"
-    scripts/fuzz-settings.sh 60
+cmake --build "$asan_build" -j"$jobs"
+# System libraries (fontconfig's caches, glibc's locale names) keep a few
+# blocks for the life of the process; lsan-suppressions.txt names them, and
+# only them. The unit label opens no GL context, so Mesa never loads here.
+status=0
+(cd "$asan_build" &&
+    ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
+        ctest --output-on-failure -j"$jobs" -L unit) || status=1
+if grep -Eq "$reports" "$asan_build/Testing/Temporary/LastTest.log"; then
+    echo "sanitizer reports in $asan_build/Testing/Temporary/LastTest.log:" >&2
+    grep -E "$reports" "$asan_build/Testing/Temporary/LastTest.log" | sort | uniq -c >&2
+    status=1
 fi
+[ "$status" -eq 0 ] || { echo "== ASan + UBSan: FAILED" >&2; exit 1; }
+
+echo "== audio hand-off under TSan ($tsan_build)"
+cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARN_TSAN=ON \
+    -DQUILLARN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$tsan_build" -j"$jobs" --target handoff_test
+(cd "$tsan_build" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --output-on-failure -R 'Handoff') || status=1
+if grep -Eq "$reports" "$tsan_build/Testing/Temporary/LastTest.log"; then
+    grep -E "$reports" "$tsan_build/Testing/Temporary/LastTest.log" | sort | uniq -c >&2
+    status=1
+fi
+[ "$status" -eq 0 ] || { echo "== TSan: FAILED" >&2; exit 1; }
+
+if [ -x scripts/fuzz-settings.sh ] && [ "$fuzz_seconds" -gt 0 ]; then
+    echo "== settings loader fuzz run (${fuzz_seconds} s)"
+    scripts/fuzz-settings.sh "$fuzz_seconds"
+fi
+echo "== sanitizers: all clean"

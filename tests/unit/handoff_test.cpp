@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,10 @@ struct Pacing {
     bool audioRate; // sleep one block's duration between blocks, else flood
     int frames;     // main-thread updates against it
 };
+
+void PrintTo(const Pacing& pacing, std::ostream* out) {
+    *out << pacing.name;
+}
 
 // Plays the tone into `fft` on its own thread, from the block after the
 // last one delivered, until told to stop. Every sample buffer it uses is
