@@ -15,6 +15,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,26 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few bytes while it parses its configuration, and Mesa's
+// driver, unloaded when GLFW terminates, leaves allocations that
+// LeakSanitizer could not tell from ours. The driver is kept loaded so its
+// allocations stay reachable; whatever is left is let through by library
+// name only.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
+}
+#endif
+
+namespace {
+const bool glDriverKeptLoaded = [] {
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+}();
+} // namespace
 
 namespace {
 

@@ -18,6 +18,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few bytes while it parses its configuration, once per
+// process; nothing of ours is behind it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
