@@ -354,6 +354,24 @@ TEST_F(PanelGLTest, SaveIconWritesAndLoadIconReadsTheSettingsFile) {
     EXPECT_EQ(shapes.maxVolume.get(), 123);
 }
 
+TEST_F(PanelGLTest, SaveIconActsOnThePressBeforeTheRelease) {
+    frames(3);
+    const double iconY = 10 + 6 + 8;
+    const double saveX = 10 + 260 - 6 - 8;
+    mouse(saveX, iconY, false);
+    frame();
+    mouse(saveX, iconY, true);
+    frame();
+    EXPECT_TRUE(fs::exists(fs::path(dataFolder_) / "settings.xml"));
+    // Holding the button does not save again and again.
+    fs::remove(fs::path(dataFolder_) / "settings.xml");
+    frames(3);
+    EXPECT_FALSE(fs::exists(fs::path(dataFolder_) / "settings.xml"));
+    mouse(saveX, iconY, false);
+    frames(2);
+    EXPECT_FALSE(fs::exists(fs::path(dataFolder_) / "settings.xml"));
+}
+
 // A panel over a small group whose first control is an int slider, so that
 // the slider's row sits right under the sub-group's bar.
 class PanelSliderGLTest : public PanelGLTest {

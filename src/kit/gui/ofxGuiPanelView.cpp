@@ -3,6 +3,7 @@
 #include "ofxGuiControls.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +46,9 @@ void paintSaveIcon(ImDrawList& drawList, ImVec2 low, ImVec2 high, ImU32 color) {
 }
 
 bool iconButton(const char* id, float size, IconPainter paint) {
-    const bool pressed = ImGui::InvisibleButton(id, ImVec2(size, size));
+    // The icons act on the press, as the kit's panel does, not on the release.
+    const bool pressed = ImGui::InvisibleButton(
+        id, ImVec2(size, size), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_PressedOnClick);
     const ImVec2 low = ImGui::GetItemRectMin();
     const ImVec2 high = ImGui::GetItemRectMax();
     const ImGuiCol background = ImGui::IsItemActive()    ? ImGuiCol_ButtonActive
