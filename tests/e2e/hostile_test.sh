@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The real program in hostile surroundings, one section each: no audio
+# server; the audio server going away while it runs; a data folder it
+# cannot write; damaged settings files; the stop signals while growing;
+# and a bounded run whose resident memory must level off once the mesh
+# wraps. Nothing may crash or hang, and no settings file may be lost.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+# rss_kib PID: resident memory of a running process.
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+# expect_log TEXT: the program's output holds TEXT (fixed string).
+expect_log() { grep -qF -- "$1" "$E2E_APP_LOG" || e2e_fail "no line with: $1"; }
+
+# stop_cleanly [SIGNAL]: the program ends on the signal with status 0.
+stop_cleanly() {
+    e2e_alive || e2e_fail "program died before SIG${1:-TERM}"
+    e2e_stop_app "${1:-TERM}"
+    [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS after SIG${1:-TERM}"
+}
+
+# screen_changes_after KEY: a screenshot before and after the key differ,
+# so the frame loop is still drawing and still hears the keyboard.
+screen_changes_after() {
+    e2e_screenshot "$E2E_TMP/before.png"
+    e2e_key "$1"
+    sleep 1.5
+    e2e_screenshot "$E2E_TMP/after.png"
+    local diff
+    diff="$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)"
+    diff="${diff%% *}"
+    [ "${diff%.*}" -gt 1000 ] 2>/dev/null || e2e_fail "screen unchanged after '$1' ($diff pixels)"
+}
+
+# --- no audio server --------------------------------------------------------------
+e2e_log "section: no audio server"
+e2e_start_app PULSE_SERVER=unix:/nonexistent
+sleep 3
+e2e_alive || e2e_fail "program died without an audio server"
+screen_changes_after d
+stop_cleanly TERM
+
+# --- the audio server goes away -------------------------------------------------
+e2e_log "section: audio server ends while the program runs"
+e2e_start_pulse
+e2e_play_tone 439.453125 30
+e2e_start_app
+sleep 4
+e2e_stop_pulse
+sleep 3
+e2e_alive || e2e_fail "program died when the audio server ended"
+screen_changes_after d
+stop_cleanly TERM
+unset PULSE_SERVER PULSE_RUNTIME_PATH
+
+# --- a data folder that cannot be written ---------------------------------------
+e2e_log "section: unwritable data folder"
+cp "$here/../data/settings/default.xml" "$E2E_DATA/settings.xml"
+sed -i 's|<Max_Volume>[^<]*</Max_Volume>|<Max_Volume>123</Max_Volume>|' "$E2E_DATA/settings.xml"
+chown -R root:root "$E2E_TMP/bin"
+chmod 755 "$E2E_TMP/bin" "$E2E_DATA"
+chmod 644 "$E2E_DATA/settings.xml"
+before="$(sha256sum <"$E2E_DATA/settings.xml")"
+(cd "$E2E_TMP" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env DISPLAY="$DISPLAY" HOME=/tmp PULSE_SERVER=unix:/nonexistent "$E2E_BIN") \
+    >"$E2E_APP_LOG" 2>&1 &
+E2E_APP_PID=$!
+E2E_PIDS+=("$E2E_APP_PID")
+for _ in $(seq 1 200); do
+    E2E_WINDOW="$(xdotool search --name '^Quillarn - ' 2>/dev/null | head -n1 || true)"
+    [ -n "$E2E_WINDOW" ] && break
+    e2e_alive || e2e_fail "program exited before its window showed (as nobody)"
+    sleep 0.1
+done
+[ -n "$E2E_WINDOW" ] || e2e_fail "no window as nobody"
+sleep 2
+e2e_key j
+sleep 1
+expect_log 'ofXml: save(): couldn'"'"'t write'
+# The export: a title typed into the dialog, then Return.
+e2e_key s
+dialog=""
+for _ in $(seq 1 50); do
+    for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+        if [ "$id" != "$E2E_WINDOW" ] && xdotool getwindowname "$id" >/dev/null 2>&1; then
+            dialog="$id"
+            break 2
+        fi
+    done
+    sleep 0.1
+done
+[ -n "$dialog" ] || e2e_fail "no dialog after 's'"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+xdotool type --delay 60 "locked out"
+xdotool key --delay 80 Return
+sleep 2
+expect_log 'ofMesh: save(): couldn'"'"'t write'
+e2e_alive || e2e_fail "program died after the failed writes"
+[ "$(sha256sum <"$E2E_DATA/settings.xml")" = "$before" ] || e2e_fail "settings.xml changed"
+[ "$(ls "$E2E_DATA")" = "settings.xml" ] || e2e_fail "files appeared: $(ls "$E2E_DATA")"
+stop_cleanly TERM
+[ "$(sha256sum <"$E2E_DATA/settings.xml")" = "$before" ] || e2e_fail "settings.xml changed on exit"
+rm -f "$E2E_DATA/settings.xml"
+
+# --- damaged settings files --------------------------------------------------------
+# damaged_case NAME EXPECTED-LINE: the file in place starts the program with
+# the defaults; the line names the loader's complaint; the file is kept.
+damaged_case() {
+    local name="$1" line="$2"
+    e2e_log "section: damaged settings ($name, $(stat -c %s "$E2E_DATA/settings.xml") bytes)"
+    local sum
+    sum="$(sha256sum <"$E2E_DATA/settings.xml")"
+    e2e_start_app PULSE_SERVER=unix:/nonexistent
+    sleep 3
+    e2e_alive || e2e_fail "program died on the $name settings file"
+    [ -z "$line" ] || expect_log "$line"
+    stop_cleanly TERM
+    [ "$(sha256sum <"$E2E_DATA/settings.xml")" = "$sum" ] || e2e_fail "$name settings file changed"
+}
+head -c 700 "$here/../data/settings/default.xml" >"$E2E_DATA/settings.xml"
+damaged_case truncated "loadFromBuffer(): DOM ERROR"
+head -c 65536 /dev/urandom >"$E2E_DATA/settings.xml"
+damaged_case garbage "loadFromBuffer(): DOM ERROR"
+# Millions of nested elements, closed and so well formed: tens of megabytes
+# that a recursive reader or tree teardown would not survive.
+awk 'BEGIN { n = 2000000; s = ""; for (i = 0; i < 1000; i++) s = s "<a>";
+             for (i = 0; i < n / 1000; i++) printf "%s", s;
+             s = ""; for (i = 0; i < 1000; i++) s = s "</a>";
+             for (i = 0; i < n / 1000; i++) printf "%s", s; }' >"$E2E_DATA/settings.xml"
+damaged_case nested-closed ""
+awk 'BEGIN { s = ""; for (i = 0; i < 1000; i++) s = s "<group><value>";
+             for (i = 0; i < 2000; i++) printf "%s", s; }' >"$E2E_DATA/settings.xml"
+damaged_case nested-open "loadFromBuffer(): DOM ERROR"
+rm -f "$E2E_DATA/settings.xml"
+
+# --- stop signals while growing -----------------------------------------------------
+e2e_start_pulse
+e2e_play_tone 439.453125 60
+for sig in INT TERM HUP; do
+    e2e_log "section: SIG$sig while growing"
+    e2e_start_app
+    sleep 3
+    stop_cleanly "$sig"
+    [ ! -e "$E2E_DATA/settings.xml" ] || e2e_fail "settings written on SIG$sig"
+done
+
+# --- resident memory over several wraps ---------------------------------------------
+# 600 rows at one row per frame wrap about every ten seconds at 60 fps (the
+# panel stops at 200, a file may hold any length).
+e2e_log "section: resident memory over wraps"
+e2e_write_settings Max_Mesh_Length=600 Sample_frame_skip=1
+e2e_play_tone 439.453125 90
+e2e_start_app
+samples=()
+for t in 15 25 35 45 55 65; do
+    sleep 10
+    [ "$t" -eq 15 ] && sleep 5
+    e2e_alive || e2e_fail "program died during the memory run"
+    samples+=("$(rss_kib "$E2E_APP_PID")")
+done
+e2e_log "VmRSS kiB at 15..65 s: ${samples[*]}"
+first="${samples[1]}"
+for k in 2 3 4 5; do
+    # 4 MiB of slack for the allocator and the driver's own buffers; a
+    # mesh that never gave its storage back would grow without end.
+    [ "${samples[$k]}" -le $((first + 4096)) ] ||
+        e2e_fail "resident memory grew from $first to ${samples[$k]} kiB"
+done
+stop_cleanly TERM
+e2e_log "ok"
