@@ -2,6 +2,7 @@
 // text column with its trend and frequency figures, the band bars and the
 // history graphs, and the drawing state each view leaves behind.
 
+#include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
 
 #include "ofAppState.h"
@@ -28,11 +29,6 @@ protected:
         ofkit::appState().width = 1280;
         ofkit::appState().height = 800;
         ofSetStyle(ofStyle());
-        ofSetLogSink([this](ofLogLevel level, const std::string& module, const std::string&) {
-            if (level == OF_LOG_WARNING && module == "ofMath") {
-                ++mapWarnings;
-            }
-        });
         a.numFFTBins = 32;
         a.fftPercentage = 0.14f;
         a.volumeRange = 80;
@@ -43,10 +39,7 @@ protected:
         a.superLowHistory.assign(200, 0.0f);
         a.maxHistory.assign(200, 200.0f);
     }
-    void TearDown() override {
-        ofSetLogSink(nullptr);
-        ofSetStyle(ofStyle());
-    }
+    void TearDown() override { ofSetStyle(ofStyle()); }
 
     std::vector<ofRecordedCall> calls(Kind kind) const { return rec.renderer.ofKind(kind); }
 
@@ -67,7 +60,8 @@ protected:
 
     SpectrumAnalyzer a;
     ofScopedRecording rec;
-    int mapWarnings = 0;
+    // The mapping warnings of deliberately bad values land here.
+    LogCapture log;
 };
 
 ofColor rgba(int r, int g, int b, int alpha = 255) {
@@ -442,7 +436,7 @@ TEST_F(AnalyzerDebugTest, ZeroVolumeRangePutsGraphOnTheBottomEdgeWithTheKitsWarn
         EXPECT_EQ(vertex.y, 200.0f);
     }
     EXPECT_EQ(calls(Kind::Line).at(0).args[1], 200.0f);
-    EXPECT_GT(mapWarnings, 0);
+    EXPECT_GT(log.count(OF_LOG_WARNING, "ofMath"), 0u);
 }
 
 // ---------------------------------------------------------------- bars
@@ -562,7 +556,7 @@ TEST_F(AnalyzerDebugTest, ZeroVolumeRangeGivesBarsNoHeight) {
     for (const auto& bar : bars) {
         EXPECT_EQ(bar.args[3], 0.0f);
     }
-    EXPECT_GT(mapWarnings, 0);
+    EXPECT_GT(log.count(OF_LOG_WARNING, "ofMath"), 0u);
 }
 
 } // namespace

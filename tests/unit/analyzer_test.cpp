@@ -2,6 +2,7 @@
 // averages and normalisation, fed with hand-made bins and with sines through
 // the real FFT front end.
 
+#include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
@@ -24,29 +25,6 @@ constexpr int kBins = 8193;
 constexpr double kPi = 3.14159265358979323846;
 // U / n for the defaults: 0.14 x 8193 bins over 32 bands.
 constexpr float kDefaultWidth = 35.844376f;
-
-struct LogLine {
-    ofLogLevel level;
-    std::string module;
-    std::string message;
-};
-
-class LogCapture {
-public:
-    LogCapture() {
-        ofSetLogSink([this](ofLogLevel level, const std::string& module, const std::string& text) {
-            lines.push_back({level, module, text});
-        });
-    }
-    ~LogCapture() { ofSetLogSink(nullptr); }
-    std::vector<LogLine> at(ofLogLevel level) const {
-        std::vector<LogLine> found;
-        std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
-                     [level](const LogLine& line) { return line.level == level; });
-        return found;
-    }
-    std::vector<LogLine> lines;
-};
 
 class Analyzer : public ::testing::Test {
 protected:

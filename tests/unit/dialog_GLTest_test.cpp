@@ -2,6 +2,7 @@
 // text each way of closing it answers. A GLib timer plays the user while
 // the dialog's own loop runs.
 
+#include "LogCapture.h"
 #include "ofLog.h"
 #include "ofSystemUtils.h"
 
@@ -122,14 +123,8 @@ protected:
         // A locale GTK would switch to if it were allowed to: C.UTF-8 is on
         // every Debian system. Set before the first dialog starts GTK.
         setenv("LC_ALL", "C.UTF-8", 1);
-        ofSetLogSink([this](ofLogLevel, const std::string& module, const std::string& message) {
-            log.push_back(module + ": " + message);
-        });
     }
-    void TearDown() override {
-        ofSetLogSink({});
-        unsetenv("LC_ALL");
-    }
+    void TearDown() override { unsetenv("LC_ALL"); }
 
     std::string answer(const std::string& initial, UserAction act) {
         player = Player{std::move(act), {}, false};
@@ -143,7 +138,7 @@ protected:
     }
 
     Player player;
-    std::vector<std::string> log;
+    LogCapture log;
 };
 
 void typeTitle(GtkWidget* entry) {
@@ -160,7 +155,7 @@ TEST_F(DialogGLTest, ShowsTheQuestionOneFieldAndOkBeforeCancel) {
     EXPECT_EQ(player.seen.fieldWidth, 300);
     EXPECT_EQ(player.seen.fieldHeight, 40);
     EXPECT_EQ(player.seen.buttons, (std::vector<std::string>{"OK", "Cancel"}));
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.lines.empty());
     // Number texts everywhere else rely on the C locale staying in force.
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }

@@ -1,6 +1,7 @@
 // The export's file names and the export itself without a display: the
 // dialog answers like "Cancel", and the mesh lands in the data folder.
 
+#include "LogCapture.h"
 #include "fftShapes.h"
 #include "fftShapes_export.h"
 #include "ofLog.h"
@@ -23,21 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct LogLine {
-    ofLogLevel level;
-    std::string module;
-    std::string message;
-};
-
 class ExportNameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ofSetLogSink([this](ofLogLevel level, const std::string& module, const std::string& msg) {
-            log.push_back({level, module, msg});
-        });
-    }
-    void TearDown() override { ofSetLogSink({}); }
-    std::vector<LogLine> log;
+    LogCapture log;
 };
 
 struct NameCase {
@@ -70,14 +59,15 @@ TEST_F(ExportNameTest, AnswerAndTimeMakeTheName) {
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
-        log.clear();
+        log.lines.clear();
         EXPECT_EQ(exportFileName(c.answer, 1700000000123ull), c.name);
         if (c.warned) {
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].level, OF_LOG_WARNING);
-            EXPECT_NE(log[0].message.find(c.answer), std::string::npos) << log[0].message;
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.lines[0].level, OF_LOG_WARNING);
+            EXPECT_NE(log.lines[0].message.find(c.answer), std::string::npos)
+                << log.lines[0].message;
         } else {
-            EXPECT_TRUE(log.empty());
+            EXPECT_TRUE(log.lines.empty());
         }
     }
 }
@@ -160,8 +150,8 @@ TEST_F(ExportWithoutDisplay, ExportGoesOnUnderTheDefaultName) {
     EXPECT_NE(text.str().find("\n6 2 -1 255 127 0 255\n3 0 1 2\n3 3 4 5\n"), std::string::npos);
 
     // The missing display is said once, as an error.
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].level, OF_LOG_ERROR);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, OF_LOG_ERROR);
 }
 
 TEST_F(ExportWithoutDisplay, TwoExportsWriteTwoFilesAndLeaveTheMeshAlone) {

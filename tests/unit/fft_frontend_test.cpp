@@ -2,6 +2,7 @@
 // window, the magnitude scale, the hand-over between the audio thread and
 // the main thread, and every way the audio input can fail.
 
+#include "LogCapture.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
 #include "ofxEasyFft.h"
@@ -24,33 +25,6 @@ constexpr int kSize = 16384;
 constexpr int kBins = kSize / 2 + 1;
 constexpr int kBlock = 256;
 constexpr double kPi = 3.14159265358979323846;
-
-struct LogLine {
-    ofLogLevel level;
-    std::string module;
-    std::string message;
-};
-
-// Collects every log line for the life of the fixture.
-class LogCapture {
-public:
-    LogCapture() {
-        ofSetLogSink([this](ofLogLevel level, const std::string& module, const std::string& text) {
-            lines.push_back({level, module, text});
-        });
-    }
-    ~LogCapture() { ofSetLogSink(nullptr); }
-    std::vector<LogLine> at(ofLogLevel level) const {
-        std::vector<LogLine> found;
-        for (const auto& line : lines) {
-            if (line.level == level) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
-    std::vector<LogLine> lines;
-};
 
 // A device that opens (or refuses to) on command and lets the test push
 // blocks through the stream as the audio thread would.

@@ -1,5 +1,6 @@
 // The GL renderer in a real window (under Xvfb): what reaches the pixels.
 
+#include "GLDriverKeptLoaded.h"
 #include "ofAppGLFWWindow.h"
 #include "ofGLRenderer.h"
 
@@ -13,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -25,15 +24,6 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\nleak:libGLX_mesa.so\n";
 }
-namespace {
-const bool glDriverKeptLoaded = [] {
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-    }
-    return true;
-}();
-} // namespace
-
 namespace {
 constexpr int kW = 320;
 constexpr int kH = 200;

@@ -1,6 +1,7 @@
 // The frame loop with a real window (under Xvfb): the order of one turn, the
 // frame count and the teardown order.
 
+#include "GLDriverKeptLoaded.h"
 #include "ofAppRunner.h"
 
 #include "ofAppState.h"
@@ -10,8 +11,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -24,15 +23,6 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\nleak:libGLX_mesa.so\n";
 }
-namespace {
-const bool glDriverKeptLoaded = [] {
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-    }
-    return true;
-}();
-} // namespace
-
 namespace {
 std::vector<std::string> journal;
 bool contextAliveAtDestruction = false;

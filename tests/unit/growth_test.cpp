@@ -2,6 +2,7 @@
 // joins between rows, the wrap at "Max Mesh Length", the clears, the vertex
 // colours, and that no index ever names a vertex that does not exist.
 
+#include "LogCapture.h"
 #include "fftShapes.h"
 #include "ofAppState.h"
 #include "ofLog.h"
@@ -49,16 +50,9 @@ class GrowthTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ofkit::appState().frameNum = 0;
-        // Mapping warnings of deliberately bad values stay off the console.
-        ofSetLogSink([this](ofLogLevel, const std::string& module, const std::string& message) {
-            log.push_back(module + ": " + message);
-        });
         prepare(shapes);
     }
-    void TearDown() override {
-        ofSetLogSink({});
-        ofkit::appState().frameNum = 0;
-    }
+    void TearDown() override { ofkit::appState().frameNum = 0; }
 
     void setBands(int n, float value) { setBandsOf(shapes, n, value); }
     // One call of the row step; returns the indices it added.
@@ -68,8 +62,14 @@ protected:
         return shapes.mesh.getNumIndices() >= before ? shapes.mesh.getNumIndices() - before : 0;
     }
 
+    // Logged line i as "module: message".
+    std::string logged(std::size_t i) const {
+        return log.lines[i].module + ": " + log.lines[i].message;
+    }
+
     fftShapes shapes;
-    std::vector<std::string> log;
+    // Mapping warnings of deliberately bad values stay off the console.
+    LogCapture log;
 };
 
 TEST_F(GrowthTest, GatesDecideWhetherARowIsAdded) {
@@ -445,10 +445,11 @@ TEST_F(GrowthTest, BadDivisorsAreReportedOnceEach) {
         EXPECT_EQ(shapes.rowCount, 0);
         EXPECT_EQ(shapes.mesh.getNumVertices(), 0u);
     }
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0], "fftShapes: \"Sample frame skip\" 0 is below 1; a row may be added on every "
-                      "frame");
-    EXPECT_EQ(log[1],
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(logged(0),
+              "fftShapes: \"Sample frame skip\" 0 is below 1; a row may be added on every "
+              "frame");
+    EXPECT_EQ(logged(1),
               "fftShapes: \"Max Mesh Length\" 0 is below 1; the mesh is cleared after every row");
 
     // Back to sound values and then the same bad value again: reported anew.
@@ -458,8 +459,8 @@ TEST_F(GrowthTest, BadDivisorsAreReportedOnceEach) {
     shapes.maxMeshLength = 0;
     shapes.buildMainShape();
     shapes.buildMainShape();
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[2],
+    ASSERT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(logged(2),
               "fftShapes: \"Max Mesh Length\" 0 is below 1; the mesh is cleared after every row");
 }
 

@@ -1,6 +1,7 @@
 // The single-key commands, driven through ofApp::keyPressed on a set-up
 // application with a data folder of its own and no display.
 
+#include "LogCapture.h"
 #include "ofApp.h"
 #include "ofAppState.h"
 #include "ofApp_keys.h"
@@ -63,9 +64,6 @@ protected:
         folder = pattern;
         ofSetDataPathRoot(folder.string());
         ofkit::appState() = ofkit::AppState();
-        ofSetLogSink([this](ofLogLevel, const std::string& module, const std::string& message) {
-            log.push_back(module + ": " + message);
-        });
         ofAppSetCommandRunner([this](const std::string& line) {
             commands.push_back(line);
             return 0;
@@ -75,7 +73,6 @@ protected:
     }
     void TearDown() override {
         ofAppSetCommandRunner({});
-        ofSetLogSink({});
         ofkit::appState() = ofkit::AppState();
         std::error_code ec;
         fs::remove_all(folder, ec);
@@ -115,7 +112,7 @@ protected:
 
     fs::path folder;
     ofApp app;
-    std::vector<std::string> log;
+    LogCapture log;
     std::vector<std::string> commands;
 };
 

@@ -2,6 +2,7 @@
 // what it draws where, in which order and colour, how its progress bar and
 // time line follow the row count, and the drawing state it leaves.
 
+#include "LogCapture.h"
 #include "fftShapes.h"
 
 #include "ofAppState.h"
@@ -33,11 +34,6 @@ protected:
         ofkit::appState().width = 1280;
         ofkit::appState().height = 800;
         ofSetStyle(ofStyle());
-        ofSetLogSink([this](ofLogLevel level, const std::string& module, const std::string&) {
-            if (level == OF_LOG_WARNING && module == "ofMath") {
-                ++mapWarnings;
-            }
-        });
         shapes.setupGUI();
         auto& a = shapes.analyzer;
         a.numFFTBins = 32;
@@ -53,7 +49,6 @@ protected:
         ofSetColor(255);
     }
     void TearDown() override {
-        ofSetLogSink(nullptr);
         ofSetStyle(ofStyle());
         ofkit::appState().width = 1280;
         ofkit::appState().height = 800;
@@ -93,7 +88,8 @@ protected:
 
     fftShapes shapes;
     ofScopedRecording rec;
-    int mapWarnings = 0;
+    // The mapping warnings of deliberately bad values land here.
+    LogCapture log;
 };
 
 ofColor rgba(int r, int g, int b, int alpha = 255) {
@@ -285,7 +281,7 @@ TEST_F(OverlayTest, ZeroMaxMeshLengthGivesTheBarNoWidthWithTheKitsWarning) {
     shapes.drawDebug();
     ASSERT_NE(progressBar(), nullptr);
     EXPECT_EQ(progressBar()->args[2], 0.0f);
-    EXPECT_GT(mapWarnings, 0);
+    EXPECT_GT(log.count(OF_LOG_WARNING, "ofMath"), 0u);
     EXPECT_EQ(text("Time Pos: ")->text, "Time Pos: 25/0  Time Elapsed: 0.83sec");
 }
 

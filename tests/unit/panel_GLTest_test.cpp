@@ -2,6 +2,7 @@
 // a click on its bars, toggles and icons does, and that it leaves the GL
 // state of the kit's renderer as it found it.
 
+#include "GLDriverKeptLoaded.h"
 #include "fftShapes.h"
 #include "ofAppState.h"
 #include "ofGraphics.h"
@@ -14,8 +15,6 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,15 +35,6 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\n";
 }
 #endif
-
-namespace {
-const bool glDriverKeptLoaded = [] {
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-    }
-    return true;
-}();
-} // namespace
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The control panel without a window: how it is built over the mesh
 // builder's parameters, its collapse state, and where its font comes from.
 
+#include "LogCapture.h"
 #include "fftShapes.h"
 #include "ofAppState.h"
 #include "ofLog.h"
@@ -29,25 +30,6 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct LogLine {
-    ofLogLevel level;
-    std::string module;
-    std::string message;
-};
-
-// Collects the kit's log lines for the duration of a test.
-class LogCapture {
-public:
-    LogCapture() {
-        ofSetLogSink(
-            [this](ofLogLevel level, const std::string& module, const std::string& message) {
-                lines.push_back({level, module, message});
-            });
-    }
-    ~LogCapture() { ofSetLogSink({}); }
-    std::vector<LogLine> lines;
-};
 
 // A fresh, empty data folder per test.
 class DataFolder {

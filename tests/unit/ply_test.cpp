@@ -1,6 +1,7 @@
 // The mesh's PLY writer: the exact bytes of the ASCII layout, the colour and
 // number conversions, folders, failing disks and a read-back with Assimp.
 
+#include "LogCapture.h"
 #include "ofLog.h"
 #include "ofMesh.h"
 #include "ofUtils.h"
@@ -35,12 +36,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-struct LogLine {
-    ofLogLevel level;
-    std::string module;
-    std::string message;
-};
-
 // A private data folder and a captured console for each test.
 class PlyFile : public ::testing::Test {
 protected:
@@ -49,19 +44,15 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
         ofSetDataPathRoot(folder_.string());
-        ofSetLogSink([this](ofLogLevel level, const std::string& module, const std::string& msg) {
-            log_.push_back({level, module, msg});
-        });
     }
     void TearDown() override {
-        ofSetLogSink({});
         std::error_code ec;
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(folder_, ec);
     }
 
     const fs::path& folder() const { return folder_; }
-    const std::vector<LogLine>& log() const { return log_; }
+    const std::vector<LogLine>& log() const { return log_.lines; }
 
     static std::string readFile(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -88,7 +79,7 @@ protected:
 
 private:
     fs::path folder_;
-    std::vector<LogLine> log_;
+    LogCapture log_;
 };
 
 std::vector<std::string> splitLines(const std::string& text) {
