@@ -16,6 +16,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,15 +52,24 @@ protected:
         if (display == nullptr || *display == '\0') {
             return;
         }
-        ready_ = glfwInit() == GLFW_TRUE;
-        if (!ready_) {
-            return;
+        // Many GL tests start at once on one virtual display under a loaded
+        // software rasteriser; a connection or context that fails once
+        // usually works a moment later.
+        for (int attempt = 0; attempt < 10 && window_ == nullptr; ++attempt) {
+            if (attempt > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            if (glfwInit() != GLFW_TRUE) {
+                continue;
+            }
+            glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+            window_ = glfwCreateWindow(kWidth, kHeight, "panel test", nullptr, nullptr);
+            if (window_ == nullptr) {
+                glfwTerminate();
+            }
         }
-        glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
-        window_ = glfwCreateWindow(kWidth, kHeight, "panel test", nullptr, nullptr);
-        if (window_ == nullptr) {
-            glfwTerminate();
-            ready_ = false;
+        ready_ = window_ != nullptr;
+        if (!ready_) {
             return;
         }
         glfwMakeContextCurrent(window_);
