@@ -60,7 +60,7 @@ Display& display() {
     return d;
 }
 
-void frame(benchmark::State& state, int rowsBefore, int meshLength) {
+void frame(benchmark::State& state, int rowsBefore, int meshLength, bool afterWrap = false) {
     setenv("QUILLARN_NO_AUDIO", "1", 1);
     const bool gl = display().window != nullptr;
     auto shapes = std::make_unique<fftShapes>();
@@ -95,6 +95,17 @@ void frame(benchmark::State& state, int rowsBefore, int meshLength) {
     // grown the way they do there and keep the same headroom.
     shapes->update();
     bringUp();
+    if (afterWrap) {
+        // The program's steady state: the mesh has filled and wrapped once,
+        // so its storage (and the buffers) are already at full size and the
+        // pages behind them already touched.
+        shapes->maxMeshLength = rowsBefore;
+        for (int i = 1; i <= rowsBefore; ++i) {
+            shapes->buildMainShape();
+            bringUp();
+        }
+        shapes->maxMeshLength = meshLength;
+    }
     for (int i = 1; i < rowsBefore; ++i) {
         shapes->buildMainShape();
         bringUp();
@@ -120,6 +131,11 @@ void frame(benchmark::State& state, int rowsBefore, int meshLength) {
 
 void fullMesh(benchmark::State& state) {
     frame(state, 15000, 1000000);
+}
+// The largest mesh again, after it has wrapped once: growing into storage
+// that is already there, as every fill after the first does.
+void fullMeshAfterWrap(benchmark::State& state) {
+    frame(state, 14400, 1000000, true);
 }
 void nearlyEmptyMesh(benchmark::State& state) {
     frame(state, 0, 10);
@@ -166,6 +182,7 @@ void bufferGrowth(benchmark::State& state) {
 // every run.
 BENCHMARK(nearlyEmptyMesh)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fullMesh)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullMeshAfterWrap)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(nearlyEmptyMesh)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bufferGrowth)->Iterations(3)->Unit(benchmark::kMillisecond);
 
