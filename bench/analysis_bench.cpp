@@ -8,6 +8,8 @@
 #include "ofLog.h"
 #include "ofSoundStream.h"
 
+#include "CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -20,37 +22,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Every heap allocation in the process passes through here, so a benchmark
-// can tell whether its loop allocates at all. GCC cannot see that these
-// frees pair with the malloc below and warns about a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -97,13 +68,14 @@ void BM_FrontEndUpdate(benchmark::State& state) {
     fft.setUseNormalization(false);
     fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
     fillWithSine(fft);
-    const long before = allocations.load();
+    const long before = quillarn_bench::allocations.load();
     for (auto _ : state) {
         fft.update();
         benchmark::DoNotOptimize(fft.getBins().data());
     }
-    state.counters["allocs/update"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/update"] =
+        benchmark::Counter(static_cast<double>(quillarn_bench::allocations.load() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrontEndUpdate);
 
@@ -129,13 +101,14 @@ void BM_AudioBlock(benchmark::State& state) {
     ofxEasyFft fft;
     fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
     auto block = sineBlock(0, kBlock);
-    const long before = allocations.load();
+    const long before = quillarn_bench::allocations.load();
     for (auto _ : state) {
         fft.audioReceived(block.data(), kBlock, 1);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs/block"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/block"] =
+        benchmark::Counter(static_cast<double>(quillarn_bench::allocations.load() - before),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AudioBlock);
 
@@ -160,15 +133,16 @@ void BM_AudioBlockThroughStream(benchmark::State& state) {
     ofSetSoundStreamBackendFactory(nullptr);
     ofSoundStream* stream = InertBackend::opened;
     auto block = sineBlock(0, kBlock);
-    const long before = allocations.load();
+    const long before = quillarn_bench::allocations.load();
     bool xrun = false;
     for (auto _ : state) {
         stream->deliverBlock(block.data(), kBlock, 1, xrun);
         xrun = !xrun; // the flag path must not allocate either
         benchmark::ClobberMemory();
     }
-    state.counters["allocs/block"] = benchmark::Counter(
-        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/block"] =
+        benchmark::Counter(static_cast<double>(quillarn_bench::allocations.load() - before),
+                           benchmark::Counter::kAvgIterations);
     ofSetLogLevel(OF_LOG_ERROR); // the pending over/underflow line is expected
     fft.update();
     ofSetLogLevel(OF_LOG_NOTICE);

@@ -9,41 +9,13 @@
 #include "ofAppState.h"
 #include "ofGraphics.h"
 
+#include "CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-// GCC sees the replaced operator delete's free() as a mismatch for the
-// operator new it inlines; both sides use malloc and free here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -64,10 +36,12 @@ void fillSteadyState(SpectrumAnalyzer& a, int bands) {
 
 class AllocationCounter {
 public:
-    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(allocations) {}
+    explicit AllocationCounter(benchmark::State& state)
+        : state_(state), start_(quillarn_bench::allocations) {}
     ~AllocationCounter() {
-        state_.counters["allocs/iter"] = benchmark::Counter(
-            static_cast<double>(allocations - start_), benchmark::Counter::kAvgIterations);
+        state_.counters["allocs/iter"] =
+            benchmark::Counter(static_cast<double>(quillarn_bench::allocations - start_),
+                               benchmark::Counter::kAvgIterations);
     }
 
 private:
