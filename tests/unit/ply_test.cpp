@@ -1,6 +1,7 @@
 // The mesh's PLY writer: the exact bytes of the ASCII layout, the colour and
 // number conversions, folders, failing disks and a read-back with Assimp.
 
+#include "CommaLocale.h"
 #include "LogCapture.h"
 #include "ofLog.h"
 #include "ofMesh.h"
@@ -310,37 +311,18 @@ class PlyDecimalCommaLocale : public PlyFile {
 protected:
     void SetUp() override {
         PlyFile::SetUp();
-        const fs::path locales = folder() / "locales";
-        fs::create_directory(locales);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" +
-                                    (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            GTEST_SKIP() << "no de_DE locale could be generated";
-        }
-        setenv("LOCPATH", locales.c_str(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-            GTEST_SKIP() << "the generated de_DE locale does not load";
-        }
-        active_ = true;
-        previous_ = std::locale::global(std::locale("de_DE.UTF-8"));
-        char probe[16];
-        std::snprintf(probe, sizeof probe, "%g", 0.5);
-        if (std::string(probe) != "0,5") {
-            GTEST_SKIP() << "the locale writes " << probe;
+        const std::string why = locale_.activate(folder());
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
         }
     }
     void TearDown() override {
-        if (active_) {
-            std::locale::global(previous_);
-            std::setlocale(LC_ALL, "C");
-            unsetenv("LOCPATH");
-        }
+        locale_.restore();
         PlyFile::TearDown();
     }
 
 private:
-    bool active_ = false;
-    std::locale previous_;
+    ScopedCommaLocale locale_;
 };
 
 TEST_F(PlyDecimalCommaLocale, NumbersKeepTheDecimalPoint) {

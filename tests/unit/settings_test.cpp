@@ -2,6 +2,7 @@
 // tree, in-place updates of existing files, what hand-edited values load as,
 // and the file system failures a save must survive without losing the file.
 
+#include "CommaLocale.h"
 #include "fftShapes.h"
 #include "ofLog.h"
 #include "ofUtils.h"
@@ -715,37 +716,18 @@ class SettingsFileInCommaLocale : public SettingsFile {
 protected:
     void SetUp() override {
         SettingsFile::SetUp();
-        const fs::path locales = folder() / "locales";
-        fs::create_directory(locales);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" +
-                                    (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            GTEST_SKIP() << "no de_DE locale could be generated";
+        const std::string why = locale_.activate(folder());
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
         }
-        setenv("LOCPATH", locales.c_str(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-            GTEST_SKIP() << "the generated de_DE locale does not load";
-        }
-        previous_ = std::locale::global(std::locale("de_DE.UTF-8"));
-        char probe[16];
-        std::snprintf(probe, sizeof probe, "%g", 0.5);
-        if (std::string(probe) != "0,5") {
-            GTEST_SKIP() << "the locale writes " << probe;
-        }
-        active_ = true;
     }
     void TearDown() override {
-        if (active_) {
-            std::locale::global(previous_);
-        }
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
+        locale_.restore();
         SettingsFile::TearDown();
     }
 
 private:
-    std::locale previous_;
-    bool active_ = false;
+    ScopedCommaLocale locale_;
 };
 
 TEST_F(SettingsFileInCommaLocale, WritesAndReadsDecimalPoints) {
