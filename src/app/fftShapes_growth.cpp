@@ -307,7 +307,10 @@ void fftShapes::colorVertices(int i) {
         return;
     }
 
-    const std::vector<float> spectrum = analyzer.getSpectrum();
+    // The band values as getSpectrum() would copy them, read in place: one
+    // copy per vertex of every row adds up to thousands of allocations a
+    // second for nothing.
+    const std::vector<float>& spectrum = analyzer.spectrum;
     const float v = band >= 0 && static_cast<std::size_t>(band) < spectrum.size()
                         ? spectrum[static_cast<std::size_t>(band)]
                         : 0.0f;

@@ -29,7 +29,8 @@ float bandValueAt(const std::vector<float>& spectrum, int i, int spacing) {
 
 void fftShapes::makePlane(int i, float /*spike: the Plane reads the band value itself*/, int z) {
     const int spacing = meshSpacingWidth;
-    const float v = bandValueAt(analyzer.getSpectrum(), i, spacing);
+    // In place, as getSpectrum() would copy it (see colorVertices).
+    const float v = bandValueAt(analyzer.spectrum, i, spacing);
     // Without normalisation the band value is not mapped through Max Volume,
     // so these heights run higher than the other layouts' spikes.
     const float p = (static_cast<float>(maxSpikeSize.get()) * v) * spikeScaleFactor;
