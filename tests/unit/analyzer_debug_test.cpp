@@ -2,6 +2,7 @@
 // text column with its trend and frequency figures, the band bars and the
 // history graphs, and the drawing state each view leaves behind.
 
+#include "AnalyzerState.h"
 #include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
 
@@ -29,15 +30,7 @@ protected:
         ofkit::appState().width = 1280;
         ofkit::appState().height = 800;
         ofSetStyle(ofStyle());
-        a.numFFTBins = 32;
-        a.fftPercentage = 0.14f;
-        a.volumeRange = 80;
-        a.historySize = 200;
-        a.lowHistory.assign(200, 0.0f);
-        a.midHistory.assign(200, 0.0f);
-        a.highHistory.assign(200, 0.0f);
-        a.superLowHistory.assign(200, 0.0f);
-        a.maxHistory.assign(200, 200.0f);
+        setAnalyzerAsAfterSetup(a);
     }
     void TearDown() override { ofSetStyle(ofStyle()); }
 

@@ -2,6 +2,7 @@
 // what it draws where, in which order and colour, how its progress bar and
 // time line follow the row count, and the drawing state it leaves.
 
+#include "AnalyzerState.h"
 #include "LogCapture.h"
 #include "fftShapes.h"
 
@@ -36,15 +37,7 @@ protected:
         ofSetStyle(ofStyle());
         shapes.setupGUI();
         auto& a = shapes.analyzer;
-        a.numFFTBins = 32;
-        a.fftPercentage = 0.14f;
-        a.volumeRange = 80;
-        a.historySize = 200;
-        a.lowHistory.assign(200, 0.0f);
-        a.midHistory.assign(200, 0.0f);
-        a.highHistory.assign(200, 0.0f);
-        a.superLowHistory.assign(200, 0.0f);
-        a.maxHistory.assign(200, 200.0f);
+        setAnalyzerAsAfterSetup(a);
         a.spectrum.assign(32, 10.0f);
         ofSetColor(255);
     }
