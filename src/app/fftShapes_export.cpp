@@ -12,12 +12,11 @@ bool exportTitleLeavesDataFolder(const std::string& title) {
     if (!title.empty() && title.front() == '/') {
         return true;
     }
+    // The last part is never a way out: " <ms>.ply" follows it, so a last
+    // ".." names a file ".. <ms>.ply" in the folder before it.
     std::size_t start = 0;
-    while (start <= title.size()) {
-        std::size_t end = title.find('/', start);
-        if (end == std::string::npos) {
-            end = title.size();
-        }
+    for (std::size_t end = title.find('/'); end != std::string::npos;
+         end = title.find('/', start)) {
         if (title.compare(start, end - start, "..") == 0) {
             return true;
         }
@@ -37,8 +36,8 @@ std::string exportSafeTitle(const std::string& title) {
         }
     }
     ofLogWarning("fftShapes") << "saveToFile(): the title \"" << title
-                              << "\" would leave the data folder; using \"" << safe
-                              << "\", with each '/' replaced by '_'";
+                              << "\" would leave the data folder; each '/' is replaced by '_', "
+                              << "giving \"" << safe << "\"";
     return safe;
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 
 // True when `title` used as a file name would leave the data folder: an
-// absolute path, or a ".." component anywhere in it.
+// absolute path, or a ".." component before the last one (the last one gets
+// " <ms>.ply" appended, so it is always a plain file name).
 bool exportTitleLeavesDataFolder(const std::string& title);
 
 // The title as it goes into the file name: unchanged, unless it would leave

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -49,11 +50,15 @@ TEST_F(ExportNameTest, AnswerAndTimeMakeTheName) {
         {"a/./b", "a/./b 1700000000123.ply", false},
         {"..hidden", "..hidden 1700000000123.ply", false},
         {"dots...", "dots... 1700000000123.ply", false},
-        {"..", ".. 1700000000123.ply", true},
+        // A last ".." is followed by the time stamp, so it names a file.
+        {"..", ".. 1700000000123.ply", false},
+        {"x/..", "x/.. 1700000000123.ply", false},
+        {"a/b/..", "a/b/.. 1700000000123.ply", false},
         // Titles that would leave the data folder stay in it.
         {"../outside", ".._outside 1700000000123.ply", true},
         {"a/../../b", "a_.._.._b 1700000000123.ply", true},
-        {"x/..", "x_.. 1700000000123.ply", true},
+        {"x/../..", "x_.._.. 1700000000123.ply", true},
+        {"../", ".._ 1700000000123.ply", true},
         {"/etc/passwd", "_etc_passwd 1700000000123.ply", true},
         {"/", "_ 1700000000123.ply", true},
     };
@@ -64,8 +69,13 @@ TEST_F(ExportNameTest, AnswerAndTimeMakeTheName) {
         if (c.warned) {
             ASSERT_EQ(log.lines.size(), 1u);
             EXPECT_EQ(log.lines[0].level, OF_LOG_WARNING);
-            EXPECT_NE(log.lines[0].message.find(c.answer), std::string::npos)
-                << log.lines[0].message;
+            // The warning names the title, says what was done and gives the result.
+            const std::string& message = log.lines[0].message;
+            EXPECT_NE(message.find(std::string("\"") + c.answer + "\""), std::string::npos)
+                << message;
+            EXPECT_NE(message.find("each '/' is replaced by '_'"), std::string::npos) << message;
+            const std::string safe(c.name, std::strlen(c.name) - std::strlen(" 1700000000123.ply"));
+            EXPECT_NE(message.find("\"" + safe + "\""), std::string::npos) << message;
         } else {
             EXPECT_TRUE(log.lines.empty());
         }
@@ -79,12 +89,16 @@ TEST_F(ExportNameTest, TimeIsPlainDecimalDigits) {
 }
 
 TEST_F(ExportNameTest, NameStaysInsideTheDataFolder) {
-    const char* answers[] = {"../up", "../../up", "a/../../up", "/tmp/abs", "..", "x/../.."};
+    const char* answers[] = {"../up",   "../../up", "a/../../up", "/tmp/abs", "..",
+                             "x/../..", "x/..",     "a/b/../..",  "../"};
     const fs::path root = fs::path("/data/root/");
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
         const fs::path resolved = (root / exportFileName(answer, 5)).lexically_normal();
-        EXPECT_EQ(resolved.parent_path(), fs::path("/data/root"));
+        const fs::path inside = resolved.lexically_relative("/data/root");
+        ASSERT_FALSE(inside.empty());
+        EXPECT_NE(*inside.begin(), fs::path("..")) << resolved;
+        EXPECT_NE(resolved.filename(), fs::path("..")) << resolved;
     }
 }
 
