@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 float triangleArea(const ofVec3f& a, const ofVec3f& b, const ofVec3f& c) {
@@ -89,4 +91,43 @@ TEST(Tessellator, ManyPointsLikeAFullHistoryGraph) {
     const auto tris = ofkit::tessellatePolygon(outline);
     // The area under the curve: 200 wide, on average 100 high.
     EXPECT_NEAR(totalArea(tris), 200.0f * 100.0f, 200.0f);
+}
+
+// A star that crosses itself hundreds of times: every crossing is a vertex
+// that the tessellator invents and we keep for it, so each must come back
+// exactly where two of the outline's edges meet.
+TEST(Tessellator, InventedVerticesOfAStarWithManyCrossingsLieOnItsEdges) {
+    constexpr int kPoints = 25;
+    constexpr int kStep = 12; // {25/12}: 25 * 11 = 275 crossings
+    constexpr float kRadius = 100.0f;
+    std::vector<ofVec3f> outline;
+    for (int i = 0; i < kPoints; ++i) {
+        const float angle = 2.0f * float(M_PI) * float(i * kStep % kPoints) / float(kPoints);
+        outline.emplace_back(kRadius * std::cos(angle), kRadius * std::sin(angle));
+    }
+    const auto distanceToOutline = [&](const ofVec3f& p) {
+        float best = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const ofVec3f& a = outline[i];
+            const ofVec3f& b = outline[(i + 1) % outline.size()];
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float t =
+                std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+        }
+        return best;
+    };
+
+    const auto tris = ofkit::tessellatePolygon(outline);
+    ASSERT_EQ(tris.size() % 3, 0u);
+    // Each tip alone is at least one triangle.
+    ASSERT_GE(tris.size() / 3, size_t(kPoints));
+    int offEdge = 0;
+    for (const ofVec3f& v : tris) {
+        offEdge += !(distanceToOutline(v) < 1e-3f);
+    }
+    EXPECT_EQ(offEdge, 0) << "of " << tris.size() << " vertices";
+    // Just inside a tip the winding number is one, so it is filled.
+    const ofVec3f tip = outline[0];
+    EXPECT_TRUE(covered(tris, tip.x * 0.98f, tip.y * 0.98f));
 }

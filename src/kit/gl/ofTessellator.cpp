@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 
@@ -14,9 +15,11 @@ using TessCallback = void(CALLBACK*)();
 
 struct TessOutput {
     std::vector<ofVec3f> triangles;
-    // Vertices the tessellator invents where edges cross; GLU keeps pointers
-    // to them until the polygon ends, so they must not move.
-    std::deque<GLdouble> created;
+    // Vertices the tessellator invents where edges cross. GLU keeps a pointer
+    // to each until the polygon ends and reads three doubles through it, so
+    // each vertex is one element (a deque never moves its elements on
+    // push_back, and never splits one across its blocks).
+    std::deque<std::array<GLdouble, 3>> created;
 };
 
 void CALLBACK onVertex(void* vertex, void* user) {
@@ -28,10 +31,8 @@ void CALLBACK onVertex(void* vertex, void* user) {
 void CALLBACK onCombine(GLdouble coords[3], void* /*neighbours*/[4], GLfloat /*weights*/[4],
                         void** result, void* user) {
     auto* out = static_cast<TessOutput*>(user);
-    for (int i = 0; i < 3; ++i) {
-        out->created.push_back(coords[i]);
-    }
-    *result = &out->created[out->created.size() - 3];
+    out->created.push_back({coords[0], coords[1], coords[2]});
+    *result = out->created.back().data();
 }
 
 // Only set so that GLU emits separate triangles instead of fans and strips.
