@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Mesa's driver is unloaded when GLFW terminates and leaves a few
 // allocations behind, which LeakSanitizer could then not tell from ours.
@@ -114,6 +118,82 @@ TEST_F(RendererGLTest, CircularGradientRunsFromTheCentreToTheCornersAndWritesNoD
     ofRect(10, 10, 20, 20);
     EXPECT_TRUE(is(pixel(20, 20), {255, 0, 0}));
     ofDisableDepthTest();
+}
+
+// An offscreen frame of any size: the window stays at kW x kH.
+class OffscreenFrame {
+public:
+    OffscreenFrame(int width, int height) : width_(width), height_(height) {
+        glGenFramebuffers(1, &framebuffer_);
+        glGenRenderbuffers(2, renderbuffers_);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  renderbuffers_[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  renderbuffers_[1]);
+        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~OffscreenFrame() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, renderbuffers_);
+        glDeleteFramebuffers(1, &framebuffer_);
+    }
+    OffscreenFrame(const OffscreenFrame&) = delete;
+    OffscreenFrame& operator=(const OffscreenFrame&) = delete;
+
+    bool complete() const { return complete_; }
+    // Window coordinates, y down.
+    Rgb pixel(int x, int y) const {
+        const size_t i = (size_t(height_ - 1 - y) * size_t(width_) + size_t(x)) * 4;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+    void read() {
+        pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+        glFinish();
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    }
+    // The darkest red channel in the frame.
+    int darkest() const {
+        int least = 255;
+        for (size_t i = 0; i < pixels_.size(); i += 4) {
+            least = std::min(least, int(pixels_[i]));
+        }
+        return least;
+    }
+
+private:
+    int width_, height_;
+    GLuint framebuffer_ = 0;
+    GLuint renderbuffers_[2] = {};
+    bool complete_ = false;
+    std::vector<unsigned char> pixels_;
+};
+
+// The gradient covers the whole frame, whatever its shape: the corners are
+// the farthest points from the centre and get the end colour.
+TEST_F(RendererGLTest, CircularGradientCoversEveryPixelUpToTheCornersAtAnySize) {
+    const std::pair<int, int> sizes[] = {{1280, 800}, {800, 1280}, {1000, 250}, {kW, kH}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        OffscreenFrame frame(w, h);
+        ASSERT_TRUE(frame.complete());
+        ofkit::appState().width = w;
+        ofkit::appState().height = h;
+        renderer_->startFrame(w, h); // clears to black
+        ofBackgroundGradient(ofColor(100), ofColor::white, OF_GRADIENT_CIRCULAR);
+        frame.read();
+        EXPECT_GE(frame.darkest(), 99);
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
+            EXPECT_TRUE(is(frame.pixel(x, y), {255, 255, 255}, 2)) << "corner " << x << "," << y;
+        }
+        EXPECT_TRUE(is(frame.pixel(w / 2, h / 2), {100, 100, 100}, 2));
+    }
+    ofkit::appState().width = kW;
+    ofkit::appState().height = kH;
 }
 
 TEST_F(RendererGLTest, ConcavePolygonFillsItsInsideOnly) {

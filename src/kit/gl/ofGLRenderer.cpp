@@ -265,10 +265,13 @@ void ofGLRenderer::drawBackgroundGradient(const ofColor& start, const ofColor& e
     glLoadIdentity();
 
     if (mode == OF_GRADIENT_CIRCULAR) {
-        // The rim passes through the corners, so they get exactly `end`.
+        // The fan's rim is a polygon around the circle through the corners,
+        // not inside it: an inscribed rim would cut the corners off and leave
+        // them in the clear colour. Out there the colour is `end` to within
+        // 1 - cos(pi / n) of the step, well under one 8-bit level.
         const float cx = w / 2.0f, cy = h / 2.0f;
-        const float r = std::sqrt(cx * cx + cy * cy);
         const int n = 64;
+        const float r = std::sqrt(cx * cx + cy * cy) / std::cos(kTwoPi / float(2 * n));
         glBegin(GL_TRIANGLE_FAN);
         setColor(start);
         glVertex2f(cx, cy);
