@@ -13,7 +13,7 @@ PACKAGES=(
     build-essential cmake pkg-config
     # kit backends
     libfftw3-dev librtaudio-dev libpoco-dev
-    libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libglm-dev
+    libglfw3-dev libx11-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libglm-dev
     libimgui-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
     libgtk-3-dev
     # tests and benchmarks

@@ -10,23 +10,6 @@ e2e_play_tone 439.453125 60
 e2e_start_app
 sleep 5
 
-# find_dialog: the visible top-level window that is not the main one.
-find_dialog() {
-    local id i
-    for i in $(seq 1 50); do
-        for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
-            if [ "$id" != "$E2E_WINDOW" ] && xdotool getwindowname "$id" >/dev/null 2>&1; then
-                if [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | grep -c Geometry)" -ge 1 ]; then
-                    echo "$id"
-                    return 0
-                fi
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
 # check_ply FILE: V whole rows of 36 vertices (32 bands), F consistent with
 # the joins of those rows, every face index below V.
 check_ply() {
@@ -50,8 +33,8 @@ check_ply() {
 
 # --- a typed title -----------------------------------------------------------
 e2e_key s
-dialog=$(find_dialog) || e2e_fail "no dialog after 's'"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+dialog=$(e2e_find_dialog) || e2e_fail "no dialog after 's'"
+e2e_focus_dialog "$dialog"
 xdotool type --delay 60 "my song"
 xdotool key --delay 80 Return
 e2e_wait_for_file "$E2E_DATA/my song "*.ply 20 || e2e_fail "no 'my song <ms>.ply' in the data folder"
@@ -63,8 +46,8 @@ check_ply "$file" || e2e_fail "bad PLY $file"
 # --- Escape in the dialog still exports -------------------------------------------
 sleep 1
 e2e_key s
-dialog=$(find_dialog) || e2e_fail "no dialog after the second 's'"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+dialog=$(e2e_find_dialog) || e2e_fail "no dialog after the second 's'"
+e2e_focus_dialog "$dialog"
 xdotool type --delay 60 "ignored"
 xdotool key --delay 80 Escape
 e2e_wait_for_file "$E2E_DATA/mesh_stuff_*.ply" 20 || e2e_fail "no mesh_stuff_<ms>.ply after Escape"

@@ -202,3 +202,36 @@ e2e_wait_for_file() {
     done
     return 1
 }
+
+# e2e_wait_until SECONDS COMMAND...: runs the command until it succeeds, for
+# at most SECONDS; fails (status 1) when the deadline passes.
+e2e_wait_until() {
+    local seconds="$1"
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# e2e_find_dialog: prints the id of a visible top-level window that is not
+# the main one (the dialog's title is empty, so it is found by class), within
+# a few seconds; fails when there is none.
+e2e_find_dialog() {
+    local deadline=$((SECONDS + ${1:-5})) id
+    while :; do
+        for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+            if [ "$id" != "$E2E_WINDOW" ] &&
+                xdotool getwindowgeometry "$id" 2>/dev/null | grep -q Geometry; then
+                echo "$id"
+                return 0
+            fi
+        done
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# e2e_focus_dialog ID
+e2e_focus_dialog() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }

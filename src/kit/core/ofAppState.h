@@ -14,7 +14,7 @@ struct AppState {
     // Live values, written by the window backend (or by tests).
     int width = 1280;
     int height = 800;
-    int frameNum = 0; // completed draws; 0 during the first update
+    int frameNum = 0;        // completed draws; 0 during the first update
     float frameRate = 60.0f; // smoothed frames-per-second estimate
     int mouseX = 0;
     int mouseY = 0;
@@ -22,7 +22,7 @@ struct AppState {
     // Presses per button since start, so that a click whose press and release
     // both fall between two frames is still seen by per-frame readers.
     std::array<int, 3> mousePresses{};
-    std::array<bool, 512> keysHeld{};   // by kit key code, for codes below 512
+    std::array<bool, 512> keysHeld{}; // by kit key code, for codes below 512
 
     // Requests, applied by the window backend.
     std::string windowTitle;
@@ -35,6 +35,12 @@ struct AppState {
     // The window backend's native handle (a GLFWwindow*), for the panel's
     // GUI backend; nullptr without a window.
     void* nativeWindow = nullptr;
+    // Set by the window backend: drops the key presses, characters, button
+    // presses, moves and scrolls that have reached the window so far, and
+    // lets releases through so that nothing stays held. A modal dialog calls
+    // it as it closes: whatever was typed or clicked into the frozen window
+    // meanwhile must not act once the loop runs again. Empty without a window.
+    std::function<void()> discardWindowInput;
 };
 
 AppState& appState();
@@ -44,6 +50,14 @@ AppState& appState();
 int addFrameUpdateListener(std::function<void()> listener);
 void removeFrameUpdateListener(int id);
 void runFrameUpdateListeners();
+
+// Interrupt, quit, hang-up and termination signals. The handler only notes
+// the signal (async-signal-safe, from any thread); the frame loop ends after
+// its turn, and a modal dialog that is open closes as if cancelled, so that
+// the program leaves through its normal exit path.
+void noteStopSignal(int signal);
+// The signal noted, or 0.
+int stopSignalReceived();
 } // namespace ofkit
 
 int ofGetWidth();

@@ -3,6 +3,7 @@
 
 #include "ofSystemUtils.h"
 
+#include "ofAppState.h"
 #include "ofLog.h"
 
 #include <gtk/gtk.h>
@@ -28,9 +29,32 @@ void drainGtkEvents() {
     }
 }
 
+// A stop signal only notes itself (a handler can do no more); checked a few
+// times a second here, it closes the dialog as "Cancel" would, so that a
+// log-out or a kill never waits on a forgotten dialog.
+gboolean cancelOnStopSignal(gpointer dialog) {
+    if (ofkit::stopSignalReceived() != 0) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// Whatever reached the main window while the dialog was up waited in the
+// window system's queue; it must not act now that the frame loop goes on.
+void discardInputToTheMainWindow() {
+    // The server has taken the dialog down before the window's queue is
+    // read, so input that arrives from here on is the user's next move.
+    gdk_display_sync(gdk_display_get_default());
+    if (const auto& discard = ofkit::appState().discardWindowInput) {
+        discard();
+    }
+}
 } // namespace
 
 std::string ofSystemTextBoxDialog(std::string question, std::string text) {
+    if (ofkit::stopSignalReceived() != 0) {
+        return text;
+    }
     if (!gtkReady()) {
         ofLogError("ofSystemUtils") << "ofSystemTextBoxDialog(): no display for the dialog \""
                                     << question << "\"; answering \"" << text << "\"";
@@ -54,11 +78,14 @@ std::string ofSystemTextBoxDialog(std::string question, std::string text) {
 
     // Escape and the window's close button give other responses than OK and
     // so answer like "Cancel".
+    const guint signalWatch = g_timeout_add(50, cancelOnStopSignal, dialog);
     std::string answer = text;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         answer = gtk_entry_get_text(GTK_ENTRY(entry));
     }
+    g_source_remove(signalWatch);
     gtk_widget_destroy(dialog);
     drainGtkEvents();
+    discardInputToTheMainWindow();
     return answer;
 }

@@ -5,6 +5,8 @@
 #include <GL/glew.h>
 
 #include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 namespace {
 // GLFW's callbacks carry no context of ours, and the window user pointer is
@@ -56,6 +58,26 @@ void onFramebufferSize(GLFWwindow*, int width, int height) {
     }
 }
 
+// The callbacks in place while pending input is discarded: they forward
+// releases to the callbacks installed before them and drop everything else.
+struct ForwardedCallbacks {
+    GLFWkeyfun key = nullptr;
+    GLFWmousebuttonfun mouseButton = nullptr;
+};
+ForwardedCallbacks forwarded;
+
+void keyReleaseOnly(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action == GLFW_RELEASE && forwarded.key) {
+        forwarded.key(window, key, scancode, action, mods);
+    }
+}
+
+void mouseReleaseOnly(GLFWwindow* window, int button, int action, int mods) {
+    if (action == GLFW_RELEASE && forwarded.mouseButton) {
+        forwarded.mouseButton(window, button, action, mods);
+    }
+}
+
 void onError(int code, const char* description) {
     // Reported through open()'s error text where it matters; kept quiet here
     // so that a missing display gives one clear line, not several.
@@ -67,6 +89,7 @@ void onError(int code, const char* description) {
 ofAppGLFWWindow::~ofAppGLFWWindow() {
     if (window_) {
         ofkit::appState().nativeWindow = nullptr;
+        ofkit::appState().discardWindowInput = nullptr;
         glfwDestroyWindow(window_);
     }
     if (glfwReady_) {
@@ -118,6 +141,7 @@ bool ofAppGLFWWindow::open(int width, int height, std::string& error) {
     glfwSetFramebufferSizeCallback(window_, onFramebufferSize);
 
     ofkit::appState().nativeWindow = window_;
+    ofkit::appState().discardWindowInput = [this] { discardPendingInput(); };
     applyRequests();
     return true;
 }
@@ -167,4 +191,28 @@ void ofAppGLFWWindow::swapBuffers() {
 
 void ofAppGLFWWindow::pollEvents() {
     glfwPollEvents();
+}
+
+void ofAppGLFWWindow::discardPendingInput() {
+    if (!window_) {
+        return;
+    }
+    // A round trip to the X server: every event it has made for us so far is
+    // then in Xlib's queue, none still on its way to arrive after we stop
+    // discarding.
+    if (Display* display = glfwGetX11Display()) {
+        XSync(display, False);
+    }
+    forwarded.key = glfwSetKeyCallback(window_, keyReleaseOnly);
+    forwarded.mouseButton = glfwSetMouseButtonCallback(window_, mouseReleaseOnly);
+    GLFWcharfun chars = glfwSetCharCallback(window_, nullptr);
+    GLFWcursorposfun cursor = glfwSetCursorPosCallback(window_, nullptr);
+    GLFWscrollfun scroll = glfwSetScrollCallback(window_, nullptr);
+    glfwPollEvents();
+    glfwSetKeyCallback(window_, forwarded.key);
+    glfwSetMouseButtonCallback(window_, forwarded.mouseButton);
+    glfwSetCharCallback(window_, chars);
+    glfwSetCursorPosCallback(window_, cursor);
+    glfwSetScrollCallback(window_, scroll);
+    forwarded = {};
 }

@@ -34,6 +34,12 @@ public:
     void swapBuffers();
     // Lets the window system call the callbacks, which fill queue().
     void pollEvents();
+    // Takes in every event the window system holds for the window up to now
+    // and drops its key presses and repeats, characters, button presses,
+    // moves and scrolls before the callbacks (ours and the panel's chained
+    // ones) see them; releases go through, so no key or button stays held.
+    // Other events (resize, close) are delivered as usual.
+    void discardPendingInput();
     ofkit::EventQueue& queue() { return queue_; }
 
     GLFWwindow* handle() const { return window_; }

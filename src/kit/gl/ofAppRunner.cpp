@@ -20,12 +20,10 @@ std::unique_ptr<ofAppGLFWWindow>& theWindow() {
     return window;
 }
 
-volatile std::sig_atomic_t stopSignal = 0;
-
-// Only sets the flag: the loop finishes its turn and leaves normally, so the
-// application and its audio stream are torn down as on a window close.
+// Only notes the signal: the loop finishes its turn and leaves normally, so
+// the application and its audio stream are torn down as on a window close.
 extern "C" void onStopSignal(int signal) {
-    stopSignal = signal;
+    ofkit::noteStopSignal(signal);
 }
 
 void installSignalHandlers() {
@@ -81,7 +79,7 @@ int ofRunApp(std::unique_ptr<ofBaseApp> app) {
     app->setup();
 
     ofkit::FrameTiming timing;
-    while (!window->shouldClose() && stopSignal == 0 && !state.exitRequested) {
+    while (!window->shouldClose() && ofkit::stopSignalReceived() == 0 && !state.exitRequested) {
         const std::int64_t wait = timing.sleepBeforeFrame(nowMicros(), state.targetFrameRate);
         if (wait > 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(wait));
