@@ -14,7 +14,7 @@ struct AppState {
     // Live values, written by the window backend (or by tests).
     int width = 1280;
     int height = 800;
-    int frameNum = 0;        // completed draws; 0 during the first update
+    int frameNum = 0; // completed draws; 0 during the first update
     float frameRate = 60.0f; // smoothed frames-per-second estimate
     int mouseX = 0;
     int mouseY = 0;
@@ -22,7 +22,7 @@ struct AppState {
     // Presses per button since start, so that a click whose press and release
     // both fall between two frames is still seen by per-frame readers.
     std::array<int, 3> mousePresses{};
-    std::array<bool, 512> keysHeld{}; // by kit key code, for codes below 512
+    std::array<bool, 512> keysHeld{};   // by kit key code, for codes below 512
 
     // Requests, applied by the window backend.
     std::string windowTitle;
