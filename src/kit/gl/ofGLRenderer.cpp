@@ -267,8 +267,8 @@ void ofGLRenderer::drawBackgroundGradient(const ofColor& start, const ofColor& e
     if (mode == OF_GRADIENT_CIRCULAR) {
         // The fan's rim is a polygon around the circle through the corners,
         // not inside it: an inscribed rim would cut the corners off and leave
-        // them in the clear colour. Out there the colour is `end` to within
-        // 1 - cos(pi / n) of the step, well under one 8-bit level.
+        // them in the clear colour. The corners then miss `end` by at most
+        // 1 - cos(pi / n) of the step from `start`, under one 8-bit level.
         const float cx = w / 2.0f, cy = h / 2.0f;
         const int n = 64;
         const float r = std::sqrt(cx * cx + cy * cy) / std::cos(kTwoPi / float(2 * n));
