@@ -2,6 +2,7 @@
 // window, the magnitude scale, the hand-over between the audio thread and
 // the main thread, and every way the audio input can fail.
 
+#include "Deadline.h"
 #include "LogCapture.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -425,19 +427,31 @@ TEST_F(FrontEnd, HandOverUnderConcurrentBlocksNeverTearsAndStopsBeforeDestructio
         ofxEasyFft fft;
         fft.setUseNormalization(false);
         fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+        // The feeder runs on its own thread: on a busy machine it may need
+        // seconds to fill the first window, however many updates the main
+        // thread gets through meanwhile.
+        constexpr int kWindows = 50;
+        const Deadline deadline(std::chrono::seconds(60));
         int checked = 0;
-        for (int round = 0; round < 2000 && checked < 50; ++round) {
+        float lastFront = 0.0f;
+        while (checked < kWindows && !deadline.passed()) {
             fft.update();
             const auto& audio = fft.getAudio();
-            if (audio.front() == 0.0f || audio.back() < audio.front()) {
-                continue; // not yet full, or the ramp restarted inside this window
+            if (audio.front() == 0.0f || audio.back() < audio.front() ||
+                audio.front() == lastFront) {
+                // Not yet full, the ramp restarted inside this window, or no
+                // block arrived since the last window checked.
+                std::this_thread::yield();
+                continue;
             }
+            lastFront = audio.front();
             ++checked;
             for (size_t i = 1; i < audio.size(); ++i) {
                 ASSERT_EQ(audio[i] - audio[i - 1], 1.0f) << "torn window at sample " << i;
             }
         }
-        EXPECT_GT(checked, 0);
+        EXPECT_EQ(checked, kWindows)
+            << "the feeder filled only " << checked << " new windows in 60 s";
     }
     EXPECT_TRUE(*closed);
 }
