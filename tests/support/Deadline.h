@@ -15,18 +15,20 @@ public:
 
     bool passed() const { return Clock::now() >= end_; }
 
-    // Polls `done` until it holds or the deadline passes; true if it held.
+    // Calls `done` until it holds or the deadline passes; true if it held.
     // The short sleep between polls leaves the core to whoever must make
     // the condition come true.
     template <class Condition>
     bool waitFor(Condition done, Clock::duration poll = std::chrono::milliseconds(1)) const {
-        while (!done()) {
+        for (;;) {
+            if (done()) {
+                return true;
+            }
             if (passed()) {
-                return done();
+                return false;
             }
             std::this_thread::sleep_for(poll);
         }
-        return true;
     }
 
 private:
