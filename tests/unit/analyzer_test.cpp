@@ -2,6 +2,7 @@
 // averages and normalisation, fed with hand-made bins and with sines through
 // the real FFT front end.
 
+#include "FakeSoundDevice.h"
 #include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
 #include "ofLog.h"
@@ -407,6 +408,52 @@ TEST_F(Analyzer, EmptyBinsGiveSilentBands) {
     std::vector<float> none;
     analyzer.calculateFFT(none, 0.14f, 32);
     EXPECT_EQ(analyzer.getSpectrum(), std::vector<float>(32, 0.0f));
+}
+
+// What the analyser asks of the audio input and of the transform: every
+// band's frequency rests on the rate, the transform size and the window.
+class AnalyzerRequest : public ::testing::Test {
+protected:
+    void TearDown() override { ofSetSoundStreamBackendFactory(nullptr); }
+
+    LogCapture log;
+};
+
+TEST_F(AnalyzerRequest, SetupAsksFor48000HzInBlocksOf256AndA16384PointHammingTransform) {
+    auto device = installFakeSoundDevice();
+    SpectrumAnalyzer analyzer;
+    analyzer.setup();
+    ASSERT_TRUE(analyzer.fft.isStreamOpen());
+    ASSERT_NE(device->stream, nullptr);
+
+    const ofSoundStreamSettings& asked = device->requested;
+    EXPECT_EQ(asked.numOutputChannels, 0);
+    EXPECT_EQ(asked.numInputChannels, 1);
+    EXPECT_EQ(asked.sampleRate, 48000);
+    EXPECT_EQ(asked.bufferSize, 256);
+    EXPECT_EQ(asked.numBuffers, 2);
+
+    // An impulse and then silence, delivered as the audio thread would:
+    // after exactly 16384 samples the impulse is the oldest sample of the
+    // window, where the window weighs it by its end value, and its spectrum
+    // is flat at 2 w(0) / sum(w). Hamming gives 0.16 / (0.54 N - 0.46); Hann,
+    // Bartlett or sine windows give 0, no window 2 / N; a shorter transform
+    // has lost the impulse and a longer one weighs it by its middle.
+    std::vector<float> block(256, 0.0f);
+    block[0] = 1.0f;
+    device->stream->deliverBlock(block.data(), 256, 1, false);
+    block[0] = 0.0f;
+    for (int b = 1; b < kSize / 256; ++b) {
+        device->stream->deliverBlock(block.data(), 256, 1, false);
+    }
+    analyzer.update();
+
+    const std::vector<float>& bins = analyzer.fft.getBins();
+    ASSERT_EQ(bins.size(), static_cast<size_t>(kBins));
+    const float flat = static_cast<float>(0.16 / (0.54 * kSize - 0.46));
+    for (int bin : {0, 1, 150, 4096, 8192}) {
+        EXPECT_NEAR(bins[static_cast<size_t>(bin)], flat, flat * 1e-3f) << "bin " << bin;
+    }
 }
 
 // A device that refuses to open: one error line, silent bins, every band 0

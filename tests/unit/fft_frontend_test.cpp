@@ -3,6 +3,7 @@
 // the main thread, and every way the audio input can fail.
 
 #include "Deadline.h"
+#include "FakeSoundDevice.h"
 #include "LogCapture.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
@@ -28,50 +29,10 @@ constexpr int kBins = kSize / 2 + 1;
 constexpr int kBlock = 256;
 constexpr double kPi = 3.14159265358979323846;
 
-// A device that opens (or refuses to) on command and lets the test push
-// blocks through the stream as the audio thread would.
-struct FakeDevice {
-    bool refuse = false;
-    std::string reason;
-    ofSoundStream* stream = nullptr;
-    int opens = 0;
-    int closes = 0;
-};
-
-class FakeBackend : public ofSoundStreamBackend {
-public:
-    explicit FakeBackend(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
-    std::vector<std::string> listDevices() override { return {"[0] Fake Input [in:1 out:0]"}; }
-    bool open(const ofSoundStreamSettings&, ofSoundStream& stream, std::string& error) override {
-        ++device_->opens;
-        if (device_->refuse) {
-            error = device_->reason;
-            return false;
-        }
-        device_->stream = &stream;
-        return true;
-    }
-    void close() override {
-        if (device_->stream != nullptr) {
-            ++device_->closes;
-        }
-        device_->stream = nullptr;
-    }
-
-private:
-    std::shared_ptr<FakeDevice> device_;
-};
-
 class FrontEnd : public ::testing::Test {
 protected:
     void SetUp() override { setenv("QUILLARN_NO_AUDIO", "1", 1); }
     void TearDown() override { ofSetSoundStreamBackendFactory(nullptr); }
-
-    std::shared_ptr<FakeDevice> installFakeDevice() {
-        auto device = std::make_shared<FakeDevice>();
-        ofSetSoundStreamBackendFactory([device] { return std::make_unique<FakeBackend>(device); });
-        return device;
-    }
 
     // Feeds `count` samples of A sin(2 pi k n / N), continuing the phase.
     void feedSine(ofxEasyFft& fft, double bin, float amplitude, int count) {
@@ -106,6 +67,23 @@ TEST_F(FrontEnd, SetupWithAudioDisabledSizesSilentBuffersAndSaysSoOnce) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].module, "ofRtAudioSoundStream");
     EXPECT_NE(notices[0].message.find("audio input is disabled"), std::string::npos);
+}
+
+// The front end asks the device for no output and one input channel in
+// two buffers, at the rate and block size it was given.
+TEST_F(FrontEnd, SetupAsksTheDeviceForOneInputChannelAtTheGivenRateAndBlockSize) {
+    auto device = installFakeSoundDevice();
+    ofxEasyFft fft;
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, 512, 44100);
+
+    ASSERT_TRUE(fft.isStreamOpen());
+    EXPECT_EQ(device->opens, 1);
+    const ofSoundStreamSettings& asked = device->requested;
+    EXPECT_EQ(asked.numOutputChannels, 0);
+    EXPECT_EQ(asked.numInputChannels, 1);
+    EXPECT_EQ(asked.sampleRate, 44100);
+    EXPECT_EQ(asked.bufferSize, 512);
+    EXPECT_EQ(asked.numBuffers, 2);
 }
 
 TEST(AudioSwitch, OnlyANonEmptyValueOtherThanZeroDisablesTheInput) {
@@ -325,7 +303,7 @@ TEST_F(FrontEnd, UnusableTransformSizeLogsAnErrorAndLeavesNoBins) {
 // A device that refuses the format: one clear error line under the stream's
 // module, the device list before it, silent bins after it, no crash.
 TEST_F(FrontEnd, RefusedDeviceLogsOneErrorLineAndLeavesTheBinsSilent) {
-    auto device = installFakeDevice();
+    auto device = installFakeSoundDevice();
     device->refuse = true;
     device->reason = "device refuses 48000 Hz";
     ofxEasyFft fft;
@@ -348,7 +326,7 @@ TEST_F(FrontEnd, RefusedDeviceLogsOneErrorLineAndLeavesTheBinsSilent) {
 // main thread, once per update however many blocks were flagged; the
 // flagged block still counts.
 TEST_F(FrontEnd, OverflowIsLoggedFromTheMainThreadOncePerUpdate) {
-    auto device = installFakeDevice();
+    auto device = installFakeSoundDevice();
     ofxEasyFft fft;
     fft.setUseNormalization(false);
     fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
