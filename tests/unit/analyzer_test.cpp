@@ -2,6 +2,7 @@
 // averages and normalisation, fed with hand-made bins and with sines through
 // the real FFT front end.
 
+#include "CaseNames.h"
 #include "FakeSoundDevice.h"
 #include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,6 +90,20 @@ struct BinCase {
     std::set<int> bands;
 };
 
+void PrintTo(const BinCase& c, std::ostream* out) {
+    *out << "bin " << c.bin;
+    if (c.bands.empty()) {
+        *out << " in no band";
+        return;
+    }
+    *out << (c.bands.size() == 1 ? " in band" : " in bands");
+    const char* separator = " ";
+    for (int band : c.bands) {
+        *out << separator << band;
+        separator = " and ";
+    }
+}
+
 class AnalyzerLayout : public Analyzer, public ::testing::WithParamInterface<BinCase> {};
 
 TEST_P(AnalyzerLayout, ABinCountsInExactlyTheBandsThatCoverIt) {
@@ -108,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(DefaultBands, AnalyzerLayout,
                                            BinCase{36, {1}}, BinCase{71, {1, 2}}, BinCase{72, {2}},
                                            BinCase{107, {2, 3}}, BinCase{1111, {30, 31}},
                                            BinCase{1147, {31}}, BinCase{1148, {}},
-                                           BinCase{8192, {}}));
+                                           BinCase{8192, {}}),
+                         NamedByItsPrint());
 
 TEST_F(Analyzer, WholeNumberBandStartsShareNoBin) {
     // 100 bins, all of them, in 4 bands: starts 0, 25, 50, 75.
@@ -169,6 +186,10 @@ struct SineCase {
     int band;
 };
 
+void PrintTo(const SineCase& c, std::ostream* out) {
+    *out << "bin " << c.bin << " at " << c.amplitude << " in band " << c.band;
+}
+
 class AnalyzerSine : public Analyzer, public ::testing::WithParamInterface<SineCase> {};
 
 TEST_P(AnalyzerSine, LandsInItsBandWithTheExpectedValue) {
@@ -191,7 +212,8 @@ TEST_P(AnalyzerSine, LandsInItsBandWithTheExpectedValue) {
 INSTANTIATE_TEST_SUITE_P(KnownSines, AnalyzerSine,
                          ::testing::Values(SineCase{18, 0.1f, 0}, SineCase{160, 0.5f, 4},
                                            SineCase{600, 0.05f, 16}, SineCase{1130, 0.2f, 31},
-                                           SineCase{1000, 0.001f, 27}));
+                                           SineCase{1000, 0.001f, 27}),
+                         NamedByItsPrint());
 
 TEST_F(Analyzer, SilenceGivesZeroBandsAndAFallingMean) {
     analyzer.update();
@@ -220,6 +242,10 @@ struct HistoryCase {
     size_t maxLength;
     size_t bandLength;
 };
+
+void PrintTo(const HistoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AnalyzerHistory : public Analyzer, public ::testing::WithParamInterface<HistoryCase> {};
 
@@ -275,6 +301,10 @@ struct RangeCase {
     int midLast; // mid: lowLast+1..midLast, high: midLast+1..bands-1
 };
 
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << c.bands << " bands, low to " << c.lowLast << ", mid to " << c.midLast;
+}
+
 class AnalyzerRunning : public Analyzer, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(AnalyzerRunning, RunningAveragesSettleAtRangeSumOverOneLessThanTheDivisor) {
@@ -303,7 +333,8 @@ TEST_P(AnalyzerRunning, RunningAveragesSettleAtRangeSumOverOneLessThanTheDivisor
 INSTANTIATE_TEST_SUITE_P(BandCounts, AnalyzerRunning,
                          ::testing::Values(RangeCase{32, 10, 21}, RangeCase{16, 5, 10},
                                            RangeCase{64, 21, 42}, RangeCase{4, 1, 2},
-                                           RangeCase{100, 33, 66}));
+                                           RangeCase{100, 33, 66}),
+                         NamedByItsPrint());
 
 TEST_F(Analyzer, NormalisationDividesByTheHistoryMeanAndClampsAtOne) {
     analyzer.setNormalize(true);
@@ -358,6 +389,10 @@ struct OddCase {
     float fraction;
     int bands;
 };
+
+void PrintTo(const OddCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AnalyzerOddValues : public Analyzer, public ::testing::WithParamInterface<OddCase> {};
 

@@ -2,6 +2,7 @@
 // window, the magnitude scale, the hand-over between the audio thread and
 // the main thread, and every way the audio input can fail.
 
+#include "CaseNames.h"
 #include "Deadline.h"
 #include "FakeSoundDevice.h"
 #include "LogCapture.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,10 @@ struct SineCase {
     float amplitude;
 };
 
+void PrintTo(const SineCase& c, std::ostream* out) {
+    *out << "bin " << c.bin << " at " << c.amplitude;
+}
+
 class FrontEndSine : public FrontEnd, public ::testing::WithParamInterface<SineCase> {};
 
 // On the front end's scale a sine of peak A centred on bin k reads A in bin
@@ -131,7 +137,8 @@ TEST_P(FrontEndSine, CentredSineReadsItsPeakAmplitudeInItsBin) {
 INSTANTIATE_TEST_SUITE_P(KnownSines, FrontEndSine,
                          ::testing::Values(SineCase{150, 0.5f}, SineCase{37, 1.0f},
                                            SineCase{1000, 0.25f}, SineCase{4000, 0.01f},
-                                           SineCase{8000, 0.75f}));
+                                           SineCase{8000, 0.75f}),
+                         NamedByItsPrint());
 
 // A sine of twice the frequency reads in twice the bin: the window really is
 // the newest samples in time order, not a rotated ring.
@@ -153,6 +160,10 @@ struct BlockCase {
     std::vector<int> blockSizes;
     int channels;
 };
+
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FrontEndWindow : public FrontEnd, public ::testing::WithParamInterface<BlockCase> {};
 
@@ -195,11 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"one block longer than the window", {100, 20000}, 1},
                       BlockCase{"single frames", std::vector<int>(70, 1), 1},
                       BlockCase{"stereo keeps the left channel", std::vector<int>(70, 256), 2}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+    NamedByItsPrint());
 
 TEST_F(FrontEnd, BlocksThatCannotBeUsedAreIgnored) {
     ofxEasyFft fft;
