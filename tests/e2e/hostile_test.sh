@@ -11,8 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # rss_kib PID: resident memory of a running process.
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
-# expect_log TEXT: the program's output holds TEXT (fixed string).
-expect_log() { grep -qF -- "$1" "$E2E_APP_LOG" || e2e_fail "no line with: $1"; }
+# expect_log TEXT: the program's output comes to hold TEXT (fixed string).
+expect_log() { e2e_wait_for_log "$1" || e2e_fail "no line with: $1"; }
 
 # stop_cleanly [SIGNAL]: the program ends on the signal with status 0.
 stop_cleanly() {
@@ -21,23 +21,33 @@ stop_cleanly() {
     [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS after SIG${1:-TERM}"
 }
 
+# differs_from_before: a new screenshot differs from before.png in more than
+# 1000 pixels; the count is left in diff.
+differs_from_before() {
+    e2e_screenshot "$E2E_TMP/after.png"
+    diff="$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)"
+    diff="${diff%% *}"
+    [ "${diff%.*}" -gt 1000 ] 2>/dev/null
+}
+
 # screen_changes_after KEY: a screenshot before and after the key differ,
 # so the frame loop is still drawing and still hears the keyboard.
 screen_changes_after() {
     e2e_screenshot "$E2E_TMP/before.png"
     e2e_key "$1"
-    sleep 1.5
-    e2e_screenshot "$E2E_TMP/after.png"
-    local diff
-    diff="$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)"
-    diff="${diff%% *}"
-    [ "${diff%.*}" -gt 1000 ] 2>/dev/null || e2e_fail "screen unchanged after '$1' ($diff pixels)"
+    diff=""
+    e2e_wait_until 30 differs_from_before || e2e_fail "screen unchanged after '$1' ($diff pixels)"
 }
+
+# red_mesh: a screenshot shows the default scheme's red loudest band away
+# from the panel, so the mesh grows from the tone.
+red_mesh() { e2e_pixels_at_least "$E2E_TMP/mesh.png" 1280x700+0+100 'r-g>60 && r-b>60' 50; }
 
 # --- no audio server --------------------------------------------------------------
 e2e_log "section: no audio server"
 e2e_start_app PULSE_SERVER=unix:/nonexistent
-sleep 3
+expect_log "could not open the audio input"
+e2e_wait_for_frame
 e2e_alive || e2e_fail "program died without an audio server"
 screen_changes_after d
 stop_cleanly TERM
@@ -45,11 +55,10 @@ stop_cleanly TERM
 # --- the audio server goes away -------------------------------------------------
 e2e_log "section: audio server ends while the program runs"
 e2e_start_pulse
-e2e_play_tone 439.453125 30
+e2e_play_tone 439.453125 90
 e2e_start_app
-sleep 4
+e2e_wait_until 60 red_mesh || e2e_fail "no mesh from the tone ($E2E_PIXELS red pixels)"
 e2e_stop_pulse
-sleep 3
 e2e_alive || e2e_fail "program died when the audio server ended"
 screen_changes_after d
 stop_cleanly TERM
@@ -68,34 +77,28 @@ before="$(sha256sum <"$E2E_DATA/settings.xml")"
     >"$E2E_APP_LOG" 2>&1 &
 E2E_APP_PID=$!
 E2E_PIDS+=("$E2E_APP_PID")
-for _ in $(seq 1 200); do
-    E2E_WINDOW="$(xdotool search --name '^Quillarn - ' 2>/dev/null | head -n1 || true)"
-    [ -n "$E2E_WINDOW" ] && break
-    e2e_alive || e2e_fail "program exited before its window showed (as nobody)"
-    sleep 0.1
-done
-[ -n "$E2E_WINDOW" ] || e2e_fail "no window as nobody"
-sleep 2
+e2e_wait_for_window
+e2e_wait_for_frame
 e2e_key j
-sleep 1
 expect_log 'ofXml: save(): couldn'"'"'t write'
 # The export: a title typed into the dialog, then Return.
-e2e_key s
-dialog=""
-for _ in $(seq 1 50); do
+# dialog_found: sets dialog to a visible top-level window that is not the main one.
+dialog_found() {
+    local id
     for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
         if [ "$id" != "$E2E_WINDOW" ] && xdotool getwindowname "$id" >/dev/null 2>&1; then
             dialog="$id"
-            break 2
+            return 0
         fi
     done
-    sleep 0.1
-done
-[ -n "$dialog" ] || e2e_fail "no dialog after 's'"
+    return 1
+}
+e2e_key s
+dialog=""
+e2e_wait_until 30 dialog_found || e2e_fail "no dialog after 's'"
 xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
 xdotool type --delay 60 "locked out"
 xdotool key --delay 80 Return
-sleep 2
 expect_log 'ofMesh: save(): couldn'"'"'t write'
 e2e_alive || e2e_fail "program died after the failed writes"
 [ "$(sha256sum <"$E2E_DATA/settings.xml")" = "$before" ] || e2e_fail "settings.xml changed"
@@ -113,7 +116,8 @@ damaged_case() {
     local sum
     sum="$(sha256sum <"$E2E_DATA/settings.xml")"
     e2e_start_app PULSE_SERVER=unix:/nonexistent
-    sleep 3
+    # The file is read before the first frame.
+    e2e_wait_for_frame
     e2e_alive || e2e_fail "program died on the $name settings file"
     [ -z "$line" ] || expect_log "$line"
     stop_cleanly TERM
@@ -141,7 +145,7 @@ e2e_play_tone 439.453125 60
 for sig in INT TERM HUP; do
     e2e_log "section: SIG$sig while growing"
     e2e_start_app
-    sleep 3
+    e2e_wait_until 60 red_mesh || e2e_fail "no mesh before SIG$sig ($E2E_PIXELS red pixels)"
     stop_cleanly "$sig"
     [ ! -e "$E2E_DATA/settings.xml" ] || e2e_fail "settings written on SIG$sig"
 done
@@ -151,8 +155,11 @@ done
 # panel stops at 200, a file may hold any length).
 e2e_log "section: resident memory over wraps"
 e2e_write_settings Max_Mesh_Length=600 Sample_frame_skip=1
-e2e_play_tone 439.453125 90
+e2e_play_tone 439.453125 150
 e2e_start_app
+# The clock starts once the mesh grows; from then on the samples are ten
+# seconds apart, a measurement over time rather than a wait.
+e2e_wait_until 60 red_mesh || e2e_fail "no mesh for the memory run ($E2E_PIXELS red pixels)"
 samples=()
 for t in 15 25 35 45 55 65; do
     sleep 10

@@ -21,12 +21,35 @@ e2e_fail() {
     exit 1
 }
 
+# e2e_wait_until SECONDS COMMAND...: runs COMMAND every 0.2 s until it
+# succeeds; returns 1 if SECONDS pass first. The program, the display and the
+# sound server are other processes: on a busy machine they take their time,
+# so every wait is for a condition on a generous deadline, never a bare sleep.
+e2e_wait_until() {
+    local limit="$1"
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+
+# True when none of the processes the test started is left.
+e2e_none_alive() {
+    local pid
+    for pid in "${E2E_PIDS[@]:-}"; do
+        [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && return 1
+    done
+    return 0
+}
+
 e2e_cleanup() {
     local pid
     for pid in "${E2E_PIDS[@]:-}"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     done
-    sleep 0.2
+    e2e_wait_until 5 e2e_none_alive || true
     for pid in "${E2E_PIDS[@]:-}"; do
         [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
     done
@@ -63,12 +86,7 @@ e2e_start_xvfb() {
         if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
             Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
             E2E_XVFB_PID=$!
-            local i
-            for i in $(seq 1 100); do
-                [ -e "/tmp/.X11-unix/X$n" ] && break
-                sleep 0.05
-            done
-            if [ -e "/tmp/.X11-unix/X$n" ]; then
+            if e2e_wait_until 20 test -e "/tmp/.X11-unix/X$n"; then
                 export DISPLAY=":$n"
                 e2e_log "display $DISPLAY"
                 return 0
@@ -90,19 +108,19 @@ e2e_start_pulse() {
         --load="module-native-protocol-unix socket=$E2E_PULSE_DIR/native" \
         --load="module-null-sink sink_name=qsink rate=48000 format=float32le channels=1" \
         >"$E2E_TMP/pulse.log" 2>&1 || e2e_fail "pulseaudio did not start: $(cat "$E2E_TMP/pulse.log")"
-    local i
-    for i in $(seq 1 100); do
-        pactl info >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    e2e_wait_until 30 pactl info >/dev/null 2>&1 || e2e_fail "pulseaudio does not answer"
     pactl set-default-source qsink.monitor
     pactl set-default-sink qsink
 }
 
+# Ends the private PulseAudio and waits until it no longer answers, so that
+# whatever follows runs without a server.
 e2e_stop_pulse() {
     PULSE_RUNTIME_PATH="$E2E_PULSE_DIR" pulseaudio --kill 2>/dev/null || true
+    e2e_wait_until 30 e2e_pulse_gone || e2e_fail "pulseaudio still answers after --kill"
     E2E_PULSE_DIR=""
 }
+e2e_pulse_gone() { ! pactl info >/dev/null 2>&1; }
 
 # e2e_play_tone FREQUENCY SECONDS [VOLUME]: plays a sine into the null sink,
 # in the background.
@@ -114,22 +132,30 @@ e2e_play_tone() {
     E2E_PIDS+=($!)
 }
 
+# True once the main window exists (sets E2E_WINDOW); fails the test if the
+# program ended before it showed.
+e2e_window_found() {
+    E2E_WINDOW="$(xdotool search --name '^Quillarn - ' 2>/dev/null | head -n1 || true)"
+    [ -n "$E2E_WINDOW" ] && return 0
+    kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "program exited before its window showed"
+    return 1
+}
+
+# e2e_wait_for_window: after starting the program in the background with
+# E2E_APP_PID set, waits for its window.
+e2e_wait_for_window() {
+    E2E_WINDOW=""
+    e2e_wait_until 60 e2e_window_found || e2e_fail "no window titled 'Quillarn - ...'"
+    e2e_log "window $E2E_WINDOW (pid $E2E_APP_PID)"
+}
+
 # e2e_start_app [ENV=VALUE ...]: starts the program in the background and
 # waits for its window; sets E2E_APP_PID and E2E_WINDOW.
 e2e_start_app() {
     (cd "$E2E_TMP" && exec env "$@" "$E2E_BIN") >"$E2E_APP_LOG" 2>&1 &
     E2E_APP_PID=$!
     E2E_PIDS+=("$E2E_APP_PID")
-    E2E_WINDOW=""
-    local i
-    for i in $(seq 1 200); do
-        E2E_WINDOW="$(xdotool search --name '^Quillarn - ' 2>/dev/null | head -n1 || true)"
-        [ -n "$E2E_WINDOW" ] && break
-        kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "program exited before its window showed"
-        sleep 0.1
-    done
-    [ -n "$E2E_WINDOW" ] || e2e_fail "no window titled 'Quillarn - ...'"
-    e2e_log "window $E2E_WINDOW (pid $E2E_APP_PID)"
+    e2e_wait_for_window
 }
 
 e2e_focus() { xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_WINDOW"; }
@@ -145,14 +171,7 @@ e2e_key() {
 e2e_stop_app() {
     local sig="${1:-TERM}"
     kill "-$sig" "$E2E_APP_PID" 2>/dev/null || true
-    local i
-    for i in $(seq 1 100); do
-        kill -0 "$E2E_APP_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$E2E_APP_PID" 2>/dev/null; then
-        e2e_fail "program did not exit after SIG$sig"
-    fi
+    e2e_wait_until 30 e2e_gone || e2e_fail "program did not exit after SIG$sig"
     set +e
     wait "$E2E_APP_PID"
     E2E_APP_STATUS=$?
@@ -160,6 +179,7 @@ e2e_stop_app() {
 }
 
 e2e_alive() { kill -0 "$E2E_APP_PID" 2>/dev/null; }
+e2e_gone() { ! e2e_alive; }
 
 # e2e_screenshot FILE: the whole screen (the window sits at the origin).
 e2e_screenshot() { import -window root "$1"; }
@@ -171,6 +191,15 @@ e2e_count_pixels() {
     /usr/bin/convert "$file" -crop "$geometry" +repage -depth 8 rgb:- |
         od -An -v -tu1 -w3 |
         awk "{ r=\$1; g=\$2; b=\$3; if ($condition) n++ } END { print n+0 }"
+}
+
+# e2e_pixels_at_least FILE GEOMETRY AWK_CONDITION N: takes a screenshot into
+# FILE and is true if at least N pixels inside GEOMETRY satisfy the
+# condition; E2E_PIXELS holds the count.
+e2e_pixels_at_least() {
+    e2e_screenshot "$1"
+    E2E_PIXELS=$(e2e_count_pixels "$1" "$2" "$3")
+    [ "$E2E_PIXELS" -ge "$4" ]
 }
 
 # Pixels with a clear hue: not grey, not white (the background gradient and
@@ -194,13 +223,31 @@ e2e_write_settings() {
     done
 }
 
+# e2e_wait_for_file PATTERN [SECONDS]: true once a file matches PATTERN.
 e2e_wait_for_file() {
-    local pattern="$1" seconds="${2:-10}" i
-    for i in $(seq 1 $((seconds * 10))); do
-        compgen -G "$pattern" >/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+    local pattern="$1" seconds="${2:-10}"
+    e2e_wait_until "$seconds" compgen -G "$pattern" >/dev/null
+}
+
+# e2e_wait_for_log TEXT [SECONDS]: true once the program's output holds TEXT
+# (a fixed string).
+e2e_wait_for_log() {
+    e2e_wait_until "${2:-30}" grep -qF -- "$1" "$E2E_APP_LOG"
+}
+
+# e2e_drawn FILE: takes a screenshot into FILE and is true if it shows a
+# drawn frame: the background gradient is near white in the bottom right
+# corner, where neither panel, overlay nor mesh reach.
+e2e_drawn() {
+    e2e_screenshot "$1"
+    local corner
+    corner=$(e2e_count_pixels "$1" 20x20+1250+770 'r>200 && g>200 && b>200 && r==g && g==b')
+    [ "$corner" -ge 300 ]
+}
+
+# e2e_wait_for_frame: the program has drawn at least one frame.
+e2e_wait_for_frame() {
+    e2e_wait_until 60 e2e_drawn "$E2E_TMP/frame.png" || e2e_fail "no frame drawn"
 }
 
 # e2e_wait_until SECONDS COMMAND...: runs the command until it succeeds, for

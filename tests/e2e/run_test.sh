@@ -10,22 +10,24 @@ e2e_init "$1"
 e2e_start_pulse
 e2e_write_settings Show_Debug=0
 cp "$E2E_DATA/settings.xml" "$E2E_TMP/expected.xml"
-e2e_play_tone 439.453125 30
+e2e_play_tone 439.453125 90
 e2e_start_app
-sleep 6
-e2e_alive || e2e_fail "program died while growing"
 shot="$E2E_TMP/tone.png"
-e2e_screenshot "$shot"
-
 # The gradient: grey 100 at the centre... (the mesh may cover the very centre,
-# so sample beside the panel, near the top-left corner, and at the bottom right).
-corner=$(e2e_count_pixels "$shot" 20x20+1250+770 'r>200 && g>200 && b>200 && r==g && g==b')
-[ "$corner" -ge 300 ] || e2e_fail "window corner is not near white ($corner of 400 pixels)"
-# Coloured pixels where the mesh is: with the default scheme the loudest band
-# is red and the rest grey, so look for red away from the panel.
-red=$(e2e_count_pixels "$shot" 1280x700+0+100 'r-g>60 && r-b>60')
+# so sample at the bottom right, where it is near white). Coloured pixels
+# where the mesh is: with the default scheme the loudest band is red and the
+# rest grey, so look for red away from the panel. The mesh needs the tone to
+# arrive and a few rows to grow.
+grown() {
+    e2e_screenshot "$shot"
+    corner=$(e2e_count_pixels "$shot" 20x20+1250+770 'r>200 && g>200 && b>200 && r==g && g==b')
+    red=$(e2e_count_pixels "$shot" 1280x700+0+100 'r-g>60 && r-b>60')
+    [ "$corner" -ge 300 ] && [ "$red" -ge 50 ]
+}
+e2e_wait_until 60 grown ||
+    e2e_fail "no grown mesh over the gradient (corner $corner of 400 near white, $red red pixels)"
 e2e_log "red mesh pixels: $red"
-[ "$red" -ge 50 ] || e2e_fail "no coloured mesh pixels ($red)"
+e2e_alive || e2e_fail "program died while growing"
 
 e2e_stop_app TERM
 [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS after SIGTERM"
@@ -37,11 +39,8 @@ e2e_stop_pulse
 # --- no audio server at all -------------------------------------------------
 rm -f "$E2E_DATA/settings.xml"
 e2e_start_app PULSE_SERVER=unix:/nonexistent
-sleep 3
+e2e_wait_until 60 e2e_drawn "$E2E_TMP/silent.png" || e2e_fail "nothing drawn without audio"
 e2e_alive || e2e_fail "program died without an audio server"
-e2e_screenshot "$E2E_TMP/silent.png"
-corner=$(e2e_count_pixels "$E2E_TMP/silent.png" 20x20+1250+770 'r>200 && g>200 && b>200')
-[ "$corner" -ge 300 ] || e2e_fail "nothing drawn without audio"
 e2e_stop_app TERM
 [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS without audio"
 [ ! -e "$E2E_DATA/settings.xml" ] || e2e_fail "settings.xml written on exit"

@@ -13,13 +13,11 @@ for shape in 0 1 2 3 4 5 6 7 8; do
     e2e_write_settings Show_Debug=0 Select_Type="$shape" \
         Quiet_Color="0, 0, 255, 255" Loud_Color="0, 255, 0, 255" Peak_Color="255, 0, 0, 255"
     e2e_start_app
-    sleep 5
-    e2e_alive || e2e_fail "shape $shape: program died"
     shot="$E2E_TMP/shape-$shape.png"
-    e2e_screenshot "$shot"
-    coloured=$(e2e_count_pixels "$shot" 1280x660+0+140 "$E2E_COLOURED")
-    e2e_log "shape $shape: $coloured coloured pixels"
-    [ "$coloured" -ge 100 ] || e2e_fail "shape $shape: no mesh on screen ($coloured pixels)"
+    e2e_wait_until 60 e2e_pixels_at_least "$shot" 1280x660+0+140 "$E2E_COLOURED" 100 ||
+        e2e_fail "shape $shape: no mesh on screen ($E2E_PIXELS pixels)"
+    e2e_log "shape $shape: $E2E_PIXELS coloured pixels"
+    e2e_alive || e2e_fail "shape $shape: program died"
     e2e_stop_app TERM
     [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "shape $shape: exit status $E2E_APP_STATUS"
 done

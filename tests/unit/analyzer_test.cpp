@@ -2,6 +2,8 @@
 // averages and normalisation, fed with hand-made bins and with sines through
 // the real FFT front end.
 
+#include "CaseNames.h"
+#include "FakeSoundDevice.h"
 #include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
 #include "ofLog.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +90,20 @@ struct BinCase {
     std::set<int> bands;
 };
 
+void PrintTo(const BinCase& c, std::ostream* out) {
+    *out << "bin " << c.bin;
+    if (c.bands.empty()) {
+        *out << " in no band";
+        return;
+    }
+    *out << (c.bands.size() == 1 ? " in band" : " in bands");
+    const char* separator = " ";
+    for (int band : c.bands) {
+        *out << separator << band;
+        separator = " and ";
+    }
+}
+
 class AnalyzerLayout : public Analyzer, public ::testing::WithParamInterface<BinCase> {};
 
 TEST_P(AnalyzerLayout, ABinCountsInExactlyTheBandsThatCoverIt) {
@@ -107,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(DefaultBands, AnalyzerLayout,
                                            BinCase{36, {1}}, BinCase{71, {1, 2}}, BinCase{72, {2}},
                                            BinCase{107, {2, 3}}, BinCase{1111, {30, 31}},
                                            BinCase{1147, {31}}, BinCase{1148, {}},
-                                           BinCase{8192, {}}));
+                                           BinCase{8192, {}}),
+                         NamedByItsPrint());
 
 TEST_F(Analyzer, WholeNumberBandStartsShareNoBin) {
     // 100 bins, all of them, in 4 bands: starts 0, 25, 50, 75.
@@ -168,6 +186,10 @@ struct SineCase {
     int band;
 };
 
+void PrintTo(const SineCase& c, std::ostream* out) {
+    *out << "bin " << c.bin << " at " << c.amplitude << " in band " << c.band;
+}
+
 class AnalyzerSine : public Analyzer, public ::testing::WithParamInterface<SineCase> {};
 
 TEST_P(AnalyzerSine, LandsInItsBandWithTheExpectedValue) {
@@ -190,7 +212,8 @@ TEST_P(AnalyzerSine, LandsInItsBandWithTheExpectedValue) {
 INSTANTIATE_TEST_SUITE_P(KnownSines, AnalyzerSine,
                          ::testing::Values(SineCase{18, 0.1f, 0}, SineCase{160, 0.5f, 4},
                                            SineCase{600, 0.05f, 16}, SineCase{1130, 0.2f, 31},
-                                           SineCase{1000, 0.001f, 27}));
+                                           SineCase{1000, 0.001f, 27}),
+                         NamedByItsPrint());
 
 TEST_F(Analyzer, SilenceGivesZeroBandsAndAFallingMean) {
     analyzer.update();
@@ -219,6 +242,10 @@ struct HistoryCase {
     size_t maxLength;
     size_t bandLength;
 };
+
+void PrintTo(const HistoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AnalyzerHistory : public Analyzer, public ::testing::WithParamInterface<HistoryCase> {};
 
@@ -274,6 +301,10 @@ struct RangeCase {
     int midLast; // mid: lowLast+1..midLast, high: midLast+1..bands-1
 };
 
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << c.bands << " bands, low to " << c.lowLast << ", mid to " << c.midLast;
+}
+
 class AnalyzerRunning : public Analyzer, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(AnalyzerRunning, RunningAveragesSettleAtRangeSumOverOneLessThanTheDivisor) {
@@ -302,7 +333,8 @@ TEST_P(AnalyzerRunning, RunningAveragesSettleAtRangeSumOverOneLessThanTheDivisor
 INSTANTIATE_TEST_SUITE_P(BandCounts, AnalyzerRunning,
                          ::testing::Values(RangeCase{32, 10, 21}, RangeCase{16, 5, 10},
                                            RangeCase{64, 21, 42}, RangeCase{4, 1, 2},
-                                           RangeCase{100, 33, 66}));
+                                           RangeCase{100, 33, 66}),
+                         NamedByItsPrint());
 
 TEST_F(Analyzer, NormalisationDividesByTheHistoryMeanAndClampsAtOne) {
     analyzer.setNormalize(true);
@@ -358,6 +390,10 @@ struct OddCase {
     int bands;
 };
 
+void PrintTo(const OddCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AnalyzerOddValues : public Analyzer, public ::testing::WithParamInterface<OddCase> {};
 
 TEST_P(AnalyzerOddValues, StayFiniteAndReadNoBinPastTheEnd) {
@@ -407,6 +443,52 @@ TEST_F(Analyzer, EmptyBinsGiveSilentBands) {
     std::vector<float> none;
     analyzer.calculateFFT(none, 0.14f, 32);
     EXPECT_EQ(analyzer.getSpectrum(), std::vector<float>(32, 0.0f));
+}
+
+// What the analyser asks of the audio input and of the transform: every
+// band's frequency rests on the rate, the transform size and the window.
+class AnalyzerRequest : public ::testing::Test {
+protected:
+    void TearDown() override { ofSetSoundStreamBackendFactory(nullptr); }
+
+    LogCapture log;
+};
+
+TEST_F(AnalyzerRequest, SetupAsksFor48000HzInBlocksOf256AndA16384PointHammingTransform) {
+    auto device = installFakeSoundDevice();
+    SpectrumAnalyzer analyzer;
+    analyzer.setup();
+    ASSERT_TRUE(analyzer.fft.isStreamOpen());
+    ASSERT_NE(device->stream, nullptr);
+
+    const ofSoundStreamSettings& asked = device->requested;
+    EXPECT_EQ(asked.numOutputChannels, 0);
+    EXPECT_EQ(asked.numInputChannels, 1);
+    EXPECT_EQ(asked.sampleRate, 48000);
+    EXPECT_EQ(asked.bufferSize, 256);
+    EXPECT_EQ(asked.numBuffers, 2);
+
+    // An impulse and then silence, delivered as the audio thread would:
+    // after exactly 16384 samples the impulse is the oldest sample of the
+    // window, where the window weighs it by its end value, and its spectrum
+    // is flat at 2 w(0) / sum(w). Hamming gives 0.16 / (0.54 N - 0.46); Hann,
+    // Bartlett or sine windows give 0, no window 2 / N; a shorter transform
+    // has lost the impulse and a longer one weighs it by its middle.
+    std::vector<float> block(256, 0.0f);
+    block[0] = 1.0f;
+    device->stream->deliverBlock(block.data(), 256, 1, false);
+    block[0] = 0.0f;
+    for (int b = 1; b < kSize / 256; ++b) {
+        device->stream->deliverBlock(block.data(), 256, 1, false);
+    }
+    analyzer.update();
+
+    const std::vector<float>& bins = analyzer.fft.getBins();
+    ASSERT_EQ(bins.size(), static_cast<size_t>(kBins));
+    const float flat = static_cast<float>(0.16 / (0.54 * kSize - 0.46));
+    for (int bin : {0, 1, 150, 4096, 8192}) {
+        EXPECT_NEAR(bins[static_cast<size_t>(bin)], flat, flat * 1e-3f) << "bin " << bin;
+    }
 }
 
 // A device that refuses to open: one error line, silent bins, every band 0

@@ -2,6 +2,9 @@
 // window, the magnitude scale, the hand-over between the audio thread and
 // the main thread, and every way the audio input can fail.
 
+#include "CaseNames.h"
+#include "Deadline.h"
+#include "FakeSoundDevice.h"
 #include "LogCapture.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
@@ -12,9 +15,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,50 +31,10 @@ constexpr int kBins = kSize / 2 + 1;
 constexpr int kBlock = 256;
 constexpr double kPi = 3.14159265358979323846;
 
-// A device that opens (or refuses to) on command and lets the test push
-// blocks through the stream as the audio thread would.
-struct FakeDevice {
-    bool refuse = false;
-    std::string reason;
-    ofSoundStream* stream = nullptr;
-    int opens = 0;
-    int closes = 0;
-};
-
-class FakeBackend : public ofSoundStreamBackend {
-public:
-    explicit FakeBackend(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
-    std::vector<std::string> listDevices() override { return {"[0] Fake Input [in:1 out:0]"}; }
-    bool open(const ofSoundStreamSettings&, ofSoundStream& stream, std::string& error) override {
-        ++device_->opens;
-        if (device_->refuse) {
-            error = device_->reason;
-            return false;
-        }
-        device_->stream = &stream;
-        return true;
-    }
-    void close() override {
-        if (device_->stream != nullptr) {
-            ++device_->closes;
-        }
-        device_->stream = nullptr;
-    }
-
-private:
-    std::shared_ptr<FakeDevice> device_;
-};
-
 class FrontEnd : public ::testing::Test {
 protected:
     void SetUp() override { setenv("QUILLARN_NO_AUDIO", "1", 1); }
     void TearDown() override { ofSetSoundStreamBackendFactory(nullptr); }
-
-    std::shared_ptr<FakeDevice> installFakeDevice() {
-        auto device = std::make_shared<FakeDevice>();
-        ofSetSoundStreamBackendFactory([device] { return std::make_unique<FakeBackend>(device); });
-        return device;
-    }
 
     // Feeds `count` samples of A sin(2 pi k n / N), continuing the phase.
     void feedSine(ofxEasyFft& fft, double bin, float amplitude, int count) {
@@ -106,6 +71,23 @@ TEST_F(FrontEnd, SetupWithAudioDisabledSizesSilentBuffersAndSaysSoOnce) {
     EXPECT_NE(notices[0].message.find("audio input is disabled"), std::string::npos);
 }
 
+// The front end asks the device for no output and one input channel in
+// two buffers, at the rate and block size it was given.
+TEST_F(FrontEnd, SetupAsksTheDeviceForOneInputChannelAtTheGivenRateAndBlockSize) {
+    auto device = installFakeSoundDevice();
+    ofxEasyFft fft;
+    fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, 512, 44100);
+
+    ASSERT_TRUE(fft.isStreamOpen());
+    EXPECT_EQ(device->opens, 1);
+    const ofSoundStreamSettings& asked = device->requested;
+    EXPECT_EQ(asked.numOutputChannels, 0);
+    EXPECT_EQ(asked.numInputChannels, 1);
+    EXPECT_EQ(asked.sampleRate, 44100);
+    EXPECT_EQ(asked.bufferSize, 512);
+    EXPECT_EQ(asked.numBuffers, 2);
+}
+
 TEST(AudioSwitch, OnlyANonEmptyValueOtherThanZeroDisablesTheInput) {
     struct Case {
         const char* value; // nullptr: unset
@@ -127,6 +109,10 @@ struct SineCase {
     int bin;
     float amplitude;
 };
+
+void PrintTo(const SineCase& c, std::ostream* out) {
+    *out << "bin " << c.bin << " at " << c.amplitude;
+}
 
 class FrontEndSine : public FrontEnd, public ::testing::WithParamInterface<SineCase> {};
 
@@ -151,7 +137,8 @@ TEST_P(FrontEndSine, CentredSineReadsItsPeakAmplitudeInItsBin) {
 INSTANTIATE_TEST_SUITE_P(KnownSines, FrontEndSine,
                          ::testing::Values(SineCase{150, 0.5f}, SineCase{37, 1.0f},
                                            SineCase{1000, 0.25f}, SineCase{4000, 0.01f},
-                                           SineCase{8000, 0.75f}));
+                                           SineCase{8000, 0.75f}),
+                         NamedByItsPrint());
 
 // A sine of twice the frequency reads in twice the bin: the window really is
 // the newest samples in time order, not a rotated ring.
@@ -173,6 +160,10 @@ struct BlockCase {
     std::vector<int> blockSizes;
     int channels;
 };
+
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FrontEndWindow : public FrontEnd, public ::testing::WithParamInterface<BlockCase> {};
 
@@ -215,11 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"one block longer than the window", {100, 20000}, 1},
                       BlockCase{"single frames", std::vector<int>(70, 1), 1},
                       BlockCase{"stereo keeps the left channel", std::vector<int>(70, 256), 2}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+    NamedByItsPrint());
 
 TEST_F(FrontEnd, BlocksThatCannotBeUsedAreIgnored) {
     ofxEasyFft fft;
@@ -323,7 +310,7 @@ TEST_F(FrontEnd, UnusableTransformSizeLogsAnErrorAndLeavesNoBins) {
 // A device that refuses the format: one clear error line under the stream's
 // module, the device list before it, silent bins after it, no crash.
 TEST_F(FrontEnd, RefusedDeviceLogsOneErrorLineAndLeavesTheBinsSilent) {
-    auto device = installFakeDevice();
+    auto device = installFakeSoundDevice();
     device->refuse = true;
     device->reason = "device refuses 48000 Hz";
     ofxEasyFft fft;
@@ -346,7 +333,7 @@ TEST_F(FrontEnd, RefusedDeviceLogsOneErrorLineAndLeavesTheBinsSilent) {
 // main thread, once per update however many blocks were flagged; the
 // flagged block still counts.
 TEST_F(FrontEnd, OverflowIsLoggedFromTheMainThreadOncePerUpdate) {
-    auto device = installFakeDevice();
+    auto device = installFakeSoundDevice();
     ofxEasyFft fft;
     fft.setUseNormalization(false);
     fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
@@ -425,19 +412,31 @@ TEST_F(FrontEnd, HandOverUnderConcurrentBlocksNeverTearsAndStopsBeforeDestructio
         ofxEasyFft fft;
         fft.setUseNormalization(false);
         fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
+        // The feeder runs on its own thread: on a busy machine it may need
+        // seconds to fill the first window, however many updates the main
+        // thread gets through meanwhile.
+        constexpr int kWindows = 50;
+        const Deadline deadline(std::chrono::seconds(60));
         int checked = 0;
-        for (int round = 0; round < 2000 && checked < 50; ++round) {
+        float lastFront = 0.0f;
+        while (checked < kWindows && !deadline.passed()) {
             fft.update();
             const auto& audio = fft.getAudio();
-            if (audio.front() == 0.0f || audio.back() < audio.front()) {
-                continue; // not yet full, or the ramp restarted inside this window
+            if (audio.front() == 0.0f || audio.back() < audio.front() ||
+                audio.front() == lastFront) {
+                // Not yet full, the ramp restarted inside this window, or no
+                // block arrived since the last window checked.
+                std::this_thread::yield();
+                continue;
             }
+            lastFront = audio.front();
             ++checked;
             for (size_t i = 1; i < audio.size(); ++i) {
                 ASSERT_EQ(audio[i] - audio[i - 1], 1.0f) << "torn window at sample " << i;
             }
         }
-        EXPECT_GT(checked, 0);
+        EXPECT_EQ(checked, kWindows)
+            << "the feeder filled only " << checked << " new windows in 60 s";
     }
     EXPECT_TRUE(*closed);
 }

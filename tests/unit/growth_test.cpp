@@ -6,6 +6,7 @@
 #include "fftShapes.h"
 #include "ofAppState.h"
 #include "ofLog.h"
+#include "ofUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,141 @@ TEST_F(GrowthTest, NormalisingForcesMaxVolumeToOneOnlyWhenARowIsAdded) {
         EXPECT_EQ(shapes.maxVolume.get(), c.maxVolumeAfter);
         EXPECT_EQ(notifications, c.notifications);
         shapes.maxVolume.removeListener(id);
+    }
+}
+
+// Each band's spike is Max Spike Size times the band value mapped from
+// 0..Max Volume to 0..1 (unclamped), or times the band value itself while
+// normalising; the row growth hands it to the layout. The Disc shows it
+// plainly: band 0's own vertex (after the leading pair) stands at
+// Spin Radius x Rad To Spike x Spike Scale Factor x spike = 5.6000004 spike.
+TEST_F(GrowthTest, SpikeIsTheBandValueOverMaxVolumeTimesMaxSpikeSize) {
+    struct Case {
+        const char* name;
+        bool normalize;
+        int maxVolume;
+        int maxSpikeSize;
+        float bandValue;
+        float height;
+    };
+    const Case cases[] = {
+        {"band 50 of Max Volume 80", false, 80, 40, 50.0f, 140.00002f},
+        {"normalised: the band value itself", true, 80, 40, 0.5f, 112.00001f},
+        {"normalised: Max Volume plays no part", true, 80, 40, 50.0f, 11200.001f},
+        {"Max Volume 200", false, 200, 40, 50.0f, 56.000004f},
+        {"Max Spike Size 100", false, 80, 100, 50.0f, 350.00003f},
+        {"above Max Volume: not clamped", false, 80, 40, 160.0f, 448.00003f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shapes.reset();
+        shapes.shapeType = SHAPE_DISC;
+        shapes.analyzer.normalize = c.normalize;
+        shapes.maxVolume = c.maxVolume;
+        shapes.maxSpikeSize = c.maxSpikeSize;
+        setBands(32, c.bandValue);
+        shapes.buildMainShape();
+        ASSERT_EQ(shapes.mesh.getNumVertices(), 36u);
+        EXPECT_FLOAT_EQ(shapes.mesh.getVertices()[2].y, c.height);
+    }
+}
+
+using Layout = void (fftShapes::*)(int, float, int);
+
+// "Select Type" picks the layout that each band's spike is handed to. The
+// row is built at depth 150 of a Max Mesh Length of 600: a quarter turn
+// (sin 1, cos 0) and a time fraction of 0.25, where the layouts part ways.
+class SelectTypeTest : public GrowthTest {
+protected:
+    static constexpr int kRow = 16; // depth (16 - 1) x 10 = 150
+    static constexpr int kDepth = 150;
+
+    void SetUp() override {
+        GrowthTest::SetUp();
+        shapes.maxMeshLength = 600;
+        setBands(32, 50.0f); // spike 40 x 50 / 80 = 25
+        ofSetElapsedTimeOverride(1.0);
+    }
+    void TearDown() override {
+        ofSetElapsedTimeOverride(-1.0);
+        GrowthTest::TearDown();
+    }
+
+    std::vector<ofVec3f> grownRow(int type) {
+        shapes.reset();
+        shapes.shapeType = type;
+        shapes.rowCount = kRow;
+        shapes.buildMainShape();
+        return shapes.mesh.getVertices();
+    }
+
+    // The row the layout lays out when called directly, band by band, with
+    // one spike, in the state the row growth left behind.
+    std::vector<ofVec3f> laidOutRow(Layout layout, float spike) {
+        shapes.mesh.clear();
+        shapes.rowCount = kRow;
+        for (int i = 0; i < 32 * 20; i += 20) {
+            (shapes.*layout)(i, spike, kDepth);
+        }
+        return shapes.mesh.getVertices();
+    }
+};
+
+TEST_F(SelectTypeTest, EachTypeHandsTheSpikeToItsOwnLayout) {
+    const Layout layouts[] = {&fftShapes::makeDisc,   &fftShapes::makeSpring,
+                              &fftShapes::makePlane,  &fftShapes::makeCircular,
+                              &fftShapes::makeSpiral, &fftShapes::makeCurvy,
+                              &fftShapes::makeSpire,  &fftShapes::makeWavyDisc};
+    struct Case {
+        int type;
+        const char* name;
+        Layout layout; // nullptr: the ring, laid out by the row growth itself
+        bool readsSpike;
+        // One vertex of band 0 that its layout derives from the spike (or,
+        // for the Plane and the ring, from what they read instead).
+        std::size_t index;
+        ofVec3f vertex;
+    };
+    const Case cases[] = {
+        // Height 5.6000004 x 25; slid out by 2 x (32 x 20 / 2) x 0.25.
+        {0, "Disc", &fftShapes::makeDisc, true, 2, {160.0f, 140.00002f, 0.0f}},
+        // The radius 2 x 700 + 140, shifted along by ((32 + 1) x 20 + 1) x 0.25.
+        {1, "Spring", &fftShapes::makeSpring, true, 2, {165.25f, 1540.0f, 0.0f}},
+        // 40 x the band value 50 x Spike Scale Factor 1: the spike unused.
+        {2, "Plane", &fftShapes::makePlane, false, 2, {0.0f, 2000.0f, 150.0f}},
+        {3, "Circular", &fftShapes::makeCircular, true, 2, {0.0f, 1540.0f, 0.0f}},
+        // 1540 shrunk by 0.25 / 7.
+        {4, "Spiral", &fftShapes::makeSpiral, true, 2, {0.0f, 1485.0f, 0.0f}},
+        // Swayed by 500 sin(1 s).
+        {5, "Curvy", &fftShapes::makeCurvy, true, 2, {420.73550f, 1540.0f, 0.0f}},
+        // Shifted along by 32 x 20 x 0.25, 1540 shrunk by 0.25 / 5.
+        {6, "Spire", &fftShapes::makeSpire, true, 2, {160.0f, 1463.0f, 0.0f}},
+        // The leading pair's top rides 10 sin(0.1 x 16) above the height.
+        {7, "Wavy Disc", &fftShapes::makeWavyDisc, true, 1, {160.0f, 149.99576f, 0.0f}},
+        // On the Spin Radius, band 0 at angle 0.
+        {8, "Staff", nullptr, false, 0, {0.0f, 700.0f, 150.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ofVec3f> row = grownRow(c.type);
+        ASSERT_GT(row.size(), c.index);
+        EXPECT_NEAR(row[c.index].x, c.vertex.x, 1e-3f);
+        EXPECT_NEAR(row[c.index].y, c.vertex.y, 1e-3f);
+        EXPECT_NEAR(row[c.index].z, c.vertex.z, 1e-3f);
+
+        const float spike = 25.0f;
+        if (c.layout != nullptr) {
+            EXPECT_EQ(row, laidOutRow(c.layout, spike)) << "not its layout with spike 25";
+            if (c.readsSpike) {
+                EXPECT_NE(row, laidOutRow(c.layout, 50.0f)) << "the band value is the spike";
+            }
+        }
+        // And no other layout would have laid out the same row.
+        for (Layout other : layouts) {
+            if (other != c.layout) {
+                EXPECT_NE(row, laidOutRow(other, spike));
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 // while a block is half written is no longer one clean sine) and any
 // allocation on the audio thread, which must never wait on the allocator.
 
+#include "Deadline.h"
 #include "SpectrumAnalyzer.h"
 #include "ofxEasyFft.h"
 
@@ -160,10 +161,10 @@ public:
         }
     }
     long delivered() const { return delivered_.load(); }
-    void waitForBlocks(long count) const {
-        while (delivered_.load() < count) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+    // True once `count` blocks are in, false if that takes past the deadline.
+    bool waitForBlocks(long count, const Deadline& deadline) const {
+        return deadline.waitFor([&] { return delivered_.load() >= count; },
+                                std::chrono::microseconds(200));
     }
 
 private:
@@ -208,9 +209,46 @@ const Pacing kPacings[] = {
     {"FloodMono32768", 32768, 1, false, 300},
 };
 
+// A whole window's worth of blocks, so that the waiting copy is full.
+long blocksPerWindow(const Pacing& pacing) {
+    return kWindow / std::min(pacing.framesPerBlock, kWindow) + 1;
+}
+
+// How long the main thread goes on with its frames: at least the pacing's
+// count of them, and until the audio thread has delivered two windows'
+// worth of blocks while they ran, so that every run checks real hand-overs
+// however the two threads are scheduled. The deadline only ends a run whose
+// audio thread is stuck.
+class FramesAgainstBlocks {
+public:
+    FramesAgainstBlocks(const AudioThread& audio, const Pacing& pacing)
+        : audio_(audio), frames_(pacing.frames), blocks_(2 * blocksPerWindow(pacing)),
+          first_(audio.delivered()), deadline_(std::chrono::seconds(120)) {}
+
+    bool more(int frame) const {
+        return frame < frames_ || (blocksDuring() < blocks_ && !deadline_.passed());
+    }
+    long blocksDuring() const { return audio_.delivered() - first_; }
+    long blocksWanted() const { return blocks_; }
+
+private:
+    const AudioThread& audio_;
+    int frames_;
+    long blocks_;
+    long first_;
+    Deadline deadline_;
+};
+
 class HandoffTest : public ::testing::TestWithParam<Pacing> {
 protected:
     void SetUp() override { audioThreadAllocations.store(0); }
+
+    // The audio thread gets a generous while to fill the window first.
+    static void waitForAFullWindow(const AudioThread& audio) {
+        const Deadline deadline(std::chrono::seconds(60));
+        ASSERT_TRUE(audio.waitForBlocks(blocksPerWindow(GetParam()), deadline))
+            << "the audio thread delivered " << audio.delivered() << " blocks in 60 s";
+    }
 };
 
 // The front end on its own: every frame's bins come from one whole window.
@@ -221,12 +259,15 @@ TEST_P(HandoffTest, FrontEndFramesSeeOnlyWholeWindows) {
     ASSERT_FALSE(fft.isStreamOpen()); // the test is the only producer
 
     AudioThread audio(fft, GetParam());
-    audio.waitForBlocks(kWindow / std::min(GetParam().framesPerBlock, kWindow) + 1);
+    waitForAFullWindow(audio);
+    if (HasFatalFailure()) {
+        return;
+    }
 
-    const int frames = GetParam().frames;
+    const FramesAgainstBlocks run(audio, GetParam());
     float worstStray = 0.0f;
     float lowestTone = 1e9f;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; run.more(frame); ++frame) {
         fft.update();
         const std::vector<float>& bins = fft.getBins();
         ASSERT_EQ(bins.size(), static_cast<std::size_t>(kWindow / 2 + 1));
@@ -236,7 +277,7 @@ TEST_P(HandoffTest, FrontEndFramesSeeOnlyWholeWindows) {
     audio.stop();
 
     RecordProperty("worst_stray_bin", std::to_string(worstStray));
-    EXPECT_GT(audio.delivered(), 0);
+    EXPECT_GE(run.blocksDuring(), run.blocksWanted()) << "too few blocks arrived during the frames";
     EXPECT_NEAR(lowestTone, kTonePeak, 1e-3f);
     EXPECT_LT(worstStray, 1e-4f) << "a window mixed two stretches of the signal";
     EXPECT_EQ(audioThreadAllocations.load(), 0) << "the block handler allocated";
@@ -250,11 +291,14 @@ TEST_P(HandoffTest, AnalyserUpdatesWhileBlocksArrive) {
     analyzer.collectHistory = true;
 
     AudioThread audio(analyzer.fft, GetParam());
-    audio.waitForBlocks(kWindow / std::min(GetParam().framesPerBlock, kWindow) + 1);
+    waitForAFullWindow(audio);
+    if (HasFatalFailure()) {
+        return;
+    }
 
-    const int frames = GetParam().frames;
+    const FramesAgainstBlocks run(audio, GetParam());
     float firstLoudest = -1.0f;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; run.more(frame); ++frame) {
         analyzer.update();
         ASSERT_EQ(analyzer.spectrum.size(), 32u);
         ASSERT_TRUE(std::isfinite(analyzer.loudestValue));
@@ -267,6 +311,7 @@ TEST_P(HandoffTest, AnalyserUpdatesWhileBlocksArrive) {
     }
     audio.stop();
 
+    EXPECT_GE(run.blocksDuring(), run.blocksWanted()) << "too few blocks arrived during the frames";
     EXPECT_GT(firstLoudest, 1.0f);
     EXPECT_EQ(audioThreadAllocations.load(), 0) << "the block handler allocated";
 }

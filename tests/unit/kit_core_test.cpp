@@ -2,6 +2,7 @@
 // line format and where lines go, value mapping with its empty-range guard,
 // number-to-text, parameter sharing and notification, colour conversions.
 
+#include "CaseNames.h"
 #include "ofColor.h"
 #include "ofLog.h"
 #include "ofMath.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct LogLineCase {
     const char* line;
     bool toStderr;
 };
+
+// The expected line says it all: level, module and message.
+void PrintTo(const LogLineCase& c, std::ostream* out) {
+    std::string line = c.line;
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    *out << line;
+}
 
 class ConsoleLine : public ::testing::TestWithParam<LogLineCase> {
 protected:
@@ -62,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         LogLineCase{OF_LOG_ERROR, "ofXml", "bad file", "[ error ] ofXml: bad file\n", true},
         LogLineCase{OF_LOG_FATAL_ERROR, "kit", "gone", "[ fatal ] kit: gone\n", true},
         LogLineCase{OF_LOG_NOTICE, "", "no module", "[notice ] no module\n", false},
-        LogLineCase{OF_LOG_ERROR, "", "", "[ error ] \n", true}));
+        LogLineCase{OF_LOG_ERROR, "", "", "[ error ] \n", true}),
+    NamedByItsPrint());
 
 TEST(ConsoleLog, DefaultLevelIsNoticeAndDropsVerbose) {
     ASSERT_EQ(ofGetLogLevel(), OF_LOG_NOTICE);
@@ -107,6 +119,10 @@ struct MapCase {
     bool clamp;
     float expected;
 };
+
+void PrintTo(const MapCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ValueMapping : public ::testing::TestWithParam<MapCase> {};
 

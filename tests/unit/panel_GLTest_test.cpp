@@ -2,6 +2,7 @@
 // a click on its bars, toggles and icons does, and that it leaves the GL
 // state of the kit's renderer as it found it.
 
+#include "Deadline.h"
 #include "GLDriverKeptLoaded.h"
 #include "fftShapes.h"
 #include "ofAppState.h"
@@ -24,7 +25,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,20 +54,22 @@ protected:
         }
         // Many GL tests start at once on one virtual display under a loaded
         // software rasteriser; a connection or context that fails once
-        // usually works a moment later.
-        for (int attempt = 0; attempt < 10 && window_ == nullptr; ++attempt) {
-            if (attempt > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            }
-            if (glfwInit() != GLFW_TRUE) {
-                continue;
-            }
-            glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
-            window_ = glfwCreateWindow(kWidth, kHeight, "panel test", nullptr, nullptr);
-            if (window_ == nullptr) {
-                glfwTerminate();
-            }
-        }
+        // usually works a moment later. How many tries fit says nothing on a
+        // busy machine, so the tries go on for a while by the clock.
+        const Deadline deadline(std::chrono::seconds(30));
+        deadline.waitFor(
+            [] {
+                if (glfwInit() != GLFW_TRUE) {
+                    return false;
+                }
+                glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+                window_ = glfwCreateWindow(kWidth, kHeight, "panel test", nullptr, nullptr);
+                if (window_ == nullptr) {
+                    glfwTerminate();
+                }
+                return window_ != nullptr;
+            },
+            std::chrono::milliseconds(300));
         ready_ = window_ != nullptr;
         if (!ready_) {
             return;

@@ -1,6 +1,7 @@
 // The control panel without a window: how it is built over the mesh
 // builder's parameters, its collapse state, and where its font comes from.
 
+#include "CaseNames.h"
 #include "LogCapture.h"
 #include "fftShapes.h"
 #include "ofAppState.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,10 @@ struct IntRangeCase {
     int min, max;
     int expectedMin, expectedMax;
 };
+
+void PrintTo(const IntRangeCase& c, std::ostream* out) {
+    *out << c.min << " to " << c.max;
+}
 class IntSliderRangeTest : public ::testing::TestWithParam<IntRangeCase> {};
 
 TEST_P(IntSliderRangeTest, LimitsAreOrderedAndWithinHalfTheType) {
@@ -154,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ranges, IntSliderRangeTest,
     ::testing::Values(IntRangeCase{1, 500, 1, 500}, IntRangeCase{-1280, 1280, -1280, 1280},
                       IntRangeCase{7, 0, 0, 7}, IntRangeCase{3, 3, 3, 3},
-                      IntRangeCase{INT_MIN, INT_MAX, INT_MIN / 2, INT_MAX / 2}));
+                      IntRangeCase{INT_MIN, INT_MAX, INT_MIN / 2, INT_MAX / 2}),
+    NamedByItsPrint());
 
 TEST(FloatSliderRangeTest, NonFiniteLimitsAreNotUsableAndHugeOnesAreHalved) {
     EXPECT_FALSE(ofkit::floatSliderRange(0.0f, INFINITY).usable);
@@ -177,6 +184,10 @@ struct DecimalsCase {
     float min, max;
     int decimals;
 };
+
+void PrintTo(const DecimalsCase& c, std::ostream* out) {
+    *out << c.min << " to " << c.max;
+}
 class FloatSliderDecimalsTest : public ::testing::TestWithParam<DecimalsCase> {};
 
 TEST_P(FloatSliderDecimalsTest, FollowTheRange) {
@@ -188,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ranges, FloatSliderDecimalsTest,
     ::testing::Values(DecimalsCase{0.0f, 1.0f, 3}, DecimalsCase{0.05f, 0.5f, 4},
                       DecimalsCase{1.0f, 500.0f, 1}, DecimalsCase{-1280.0f, 4000.0f, 0},
-                      DecimalsCase{2.0f, 2.0f, 3}, DecimalsCase{0.0f, 1e-9f, 6}));
+                      DecimalsCase{2.0f, 2.0f, 3}, DecimalsCase{0.0f, 1e-9f, 6}),
+    NamedByItsPrint());
 
 // fontconfig's answer for the panel's family, or empty on a machine without
 // fonts.
@@ -238,6 +250,11 @@ struct MissingFontCase {
     const char* name;
     bool damagedFileInDataFolder;
 };
+
+void PrintTo(const MissingFontCase& c, std::ostream* out) {
+    *out << (*c.name != '\0' ? c.name : "no name")
+         << (c.damagedFileInDataFolder ? " damaged in the data folder" : " nowhere");
+}
 class MissingGuiFontTest : public ::testing::TestWithParam<MissingFontCase> {};
 
 TEST_P(MissingGuiFontTest, LogsTheExactError) {
@@ -262,7 +279,8 @@ TEST_P(MissingGuiFontTest, LogsTheExactError) {
 INSTANTIATE_TEST_SUITE_P(Cases, MissingGuiFontTest,
                          ::testing::Values(MissingFontCase{"Avenir Light.otf", false},
                                            MissingFontCase{"Avenir Light.otf", true},
-                                           MissingFontCase{"", false}));
+                                           MissingFontCase{"", false}),
+                         NamedByItsPrint());
 
 TEST(GuiFontTest, LoadFontSwitchesToTheRequestEvenWhenNotFound) {
     DataFolder data;

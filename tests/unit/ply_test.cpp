@@ -1,6 +1,7 @@
 // The mesh's PLY writer: the exact bytes of the ASCII layout, the colour and
 // number conversions, folders, failing disks and a read-back with Assimp.
 
+#include "CaseNames.h"
 #include "CommaLocale.h"
 #include "LogCapture.h"
 #include "ofLog.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <locale>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -192,6 +194,10 @@ struct UnindexedCase {
     int faces;
 };
 
+void PrintTo(const UnindexedCase& c, std::ostream* out) {
+    *out << c.vertices << " vertices make " << c.faces << " faces";
+}
+
 class PlyUnindexed : public PlyFile, public ::testing::WithParamInterface<UnindexedCase> {};
 
 TEST_P(PlyUnindexed, FacesAreConsecutiveTriples) {
@@ -213,7 +219,8 @@ TEST_P(PlyUnindexed, FacesAreConsecutiveTriples) {
 INSTANTIATE_TEST_SUITE_P(Rows, PlyUnindexed,
                          ::testing::Values(UnindexedCase{36, 12}, UnindexedCase{37, 12},
                                            UnindexedCase{38, 12}, UnindexedCase{1, 0},
-                                           UnindexedCase{2, 0}, UnindexedCase{3, 1}));
+                                           UnindexedCase{2, 0}, UnindexedCase{3, 1}),
+                         NamedByItsPrint());
 
 // The fields of the vertex line of a mesh holding one vertex.
 std::string onlyVertexLine(const std::string& file) {
@@ -225,6 +232,10 @@ struct ChannelCase {
     float channel;
     const char* byte;
 };
+
+void PrintTo(const ChannelCase& c, std::ostream* out) {
+    *out << c.channel << " is " << c.byte;
+}
 
 class PlyColourChannel : public PlyFile, public ::testing::WithParamInterface<ChannelCase> {};
 
@@ -243,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Channels, PlyColourChannel,
                                            ChannelCase{0.999f, "254"}, ChannelCase{1.0f, "255"},
                                            ChannelCase{1.2f, "255"}, ChannelCase{-0.3f, "0"},
                                            ChannelCase{-0.0f, "0"}, ChannelCase{1e30f, "255"},
-                                           ChannelCase{std::nanf(""), "0"}));
+                                           ChannelCase{std::nanf(""), "0"}),
+                         NamedByItsPrint());
 
 TEST_F(PlyFile, EveryByteColourIsWrittenBackAsItsByte) {
     ofMesh mesh;
@@ -265,6 +277,10 @@ struct CoordinateCase {
     float value;
     const char* text;
 };
+
+void PrintTo(const CoordinateCase& c, std::ostream* out) {
+    *out << "written as " << c.text;
+}
 
 // Checks one coordinate in each of the three positions.
 void expectCoordinateText(PlyFile& test, const CoordinateCase& c,
@@ -303,7 +319,8 @@ TEST_P(PlyCoordinate, IsWrittenAsGeneralNotationWithSixDigits) {
     expectCoordinateText(*this, GetParam(), [this](const ofMesh& m) { return saved(m); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PlyCoordinate, ::testing::ValuesIn(kCoordinates));
+INSTANTIATE_TEST_SUITE_P(Values, PlyCoordinate, ::testing::ValuesIn(kCoordinates),
+                         NamedByItsPrint());
 
 // GTK switches a process to the environment's locale; a decimal-comma
 // locale must not reach the file.
