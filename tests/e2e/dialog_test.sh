@@ -25,14 +25,10 @@ view_settles() {
     STEADY_VIEW=$(view_sum)
     [ "$STEADY_VIEW" = "$previous" ]
 }
-mesh_shows() {
-    e2e_screenshot "$E2E_TMP/grow.png"
-    [ "$(e2e_count_pixels "$E2E_TMP/grow.png" 1280x700+0+100 'r-g>60 && r-b>60')" -ge 50 ]
-}
+mesh_shows() { e2e_pixels_at_least "$E2E_TMP/grow.png" 1280x700+0+100 'r-g>60 && r-b>60' 50; }
 # The overlay's graph column at the right edge has white frames.
 overlay_shows() {
-    e2e_screenshot "$E2E_TMP/overlay.png"
-    [ "$(e2e_count_pixels "$E2E_TMP/overlay.png" 200x700+1080+0 'r==255 && g==255 && b==255')" -ge 100 ]
+    e2e_pixels_at_least "$E2E_TMP/overlay.png" 200x700+1080+0 'r==255 && g==255 && b==255' 100
 }
 ply_count() { { compgen -G "$E2E_DATA/*.ply" || true; } | wc -l; }
 # has_vertices FILE: an export of a grown form, not of an empty mesh.
@@ -78,7 +74,7 @@ e2e_wait_until 10 view_is "$before" ||
     e2e_fail "the view changed: input sent while the dialog was open acted afterwards"
 [ ! -e "$E2E_DATA/settings.xml" ] || e2e_fail "'j' or the save icon, sent during the dialog, saved"
 [ "$(ply_count)" -eq 1 ] || e2e_fail "$(ply_count) exports: 's' during the dialog acted"
-! e2e_find_dialog 1 >/dev/null || e2e_fail "a second dialog opened"
+e2e_no_dialog || e2e_fail "a second dialog opened"
 e2e_key j
 e2e_wait_until 10 test -e "$E2E_DATA/settings.xml" || e2e_fail "'j' after the dialog wrote nothing"
 cmp -s "$E2E_DATA/settings.xml" "$E2E_TMP/before.xml" ||

@@ -8,7 +8,8 @@ e2e_init "$1"
 e2e_start_pulse
 e2e_play_tone 439.453125 60
 e2e_start_app
-sleep 5
+e2e_wait_until 60 e2e_pixels_at_least "$E2E_TMP/grow.png" 1280x700+0+100 'r-g>60 && r-b>60' 50 ||
+    e2e_fail "no mesh grew from the tone"
 
 # check_ply FILE: V whole rows of 36 vertices (32 bands), F consistent with
 # the joins of those rows, every face index below V.
@@ -38,20 +39,18 @@ e2e_focus_dialog "$dialog"
 xdotool type --delay 60 "my song"
 xdotool key --delay 80 Return
 e2e_wait_for_file "$E2E_DATA/my song "*.ply 20 || e2e_fail "no 'my song <ms>.ply' in the data folder"
-sleep 1
 file=$(ls "$E2E_DATA"/my\ song\ *.ply | head -n1)
 [[ "$(basename "$file")" =~ ^my\ song\ [0-9]+\.ply$ ]] || e2e_fail "bad name $(basename "$file")"
 check_ply "$file" || e2e_fail "bad PLY $file"
 
 # --- Escape in the dialog still exports -------------------------------------------
-sleep 1
+e2e_wait_until 10 e2e_no_dialog || e2e_fail "the first dialog stays on screen"
 e2e_key s
 dialog=$(e2e_find_dialog) || e2e_fail "no dialog after the second 's'"
 e2e_focus_dialog "$dialog"
 xdotool type --delay 60 "ignored"
 xdotool key --delay 80 Escape
 e2e_wait_for_file "$E2E_DATA/mesh_stuff_*.ply" 20 || e2e_fail "no mesh_stuff_<ms>.ply after Escape"
-sleep 1
 file=$(ls "$E2E_DATA"/mesh_stuff_*.ply | head -n1)
 [[ "$(basename "$file")" =~ ^mesh_stuff_[0-9]+\.ply$ ]] || e2e_fail "bad name $(basename "$file")"
 check_ply "$file" || e2e_fail "bad PLY $file"

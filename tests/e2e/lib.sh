@@ -250,35 +250,26 @@ e2e_wait_for_frame() {
     e2e_wait_until 60 e2e_drawn "$E2E_TMP/frame.png" || e2e_fail "no frame drawn"
 }
 
-# e2e_wait_until SECONDS COMMAND...: runs the command until it succeeds, for
-# at most SECONDS; fails (status 1) when the deadline passes.
-e2e_wait_until() {
-    local seconds="$1"
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
+# e2e_dialog_shown: true when a visible top-level window other than the main
+# one exists (the dialog's title is empty, so it is found by class); its id
+# goes to E2E_DIALOG.
+e2e_dialog_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+        if [ "$id" != "$E2E_WINDOW" ] &&
+            xdotool getwindowgeometry "$id" 2>/dev/null | grep -q Geometry; then
+            E2E_DIALOG=$id
+            return 0
+        fi
     done
+    return 1
 }
 
-# e2e_find_dialog: prints the id of a visible top-level window that is not
-# the main one (the dialog's title is empty, so it is found by class), within
-# a few seconds; fails when there is none.
-e2e_find_dialog() {
-    local deadline=$((SECONDS + ${1:-5})) id
-    while :; do
-        for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
-            if [ "$id" != "$E2E_WINDOW" ] &&
-                xdotool getwindowgeometry "$id" 2>/dev/null | grep -q Geometry; then
-                echo "$id"
-                return 0
-            fi
-        done
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
+# e2e_find_dialog [SECONDS]: prints the dialog's id once it shows (within 5 s
+# by default); fails when none does.
+e2e_find_dialog() { e2e_wait_until "${1:-5}" e2e_dialog_shown && echo "$E2E_DIALOG"; }
+
+e2e_no_dialog() { ! e2e_dialog_shown; }
 
 # e2e_focus_dialog ID
 e2e_focus_dialog() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
