@@ -82,21 +82,9 @@ e2e_wait_for_frame
 e2e_key j
 expect_log 'ofXml: save(): couldn'"'"'t write'
 # The export: a title typed into the dialog, then Return.
-# dialog_found: sets dialog to a visible top-level window that is not the main one.
-dialog_found() {
-    local id
-    for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
-        if [ "$id" != "$E2E_WINDOW" ] && xdotool getwindowname "$id" >/dev/null 2>&1; then
-            dialog="$id"
-            return 0
-        fi
-    done
-    return 1
-}
 e2e_key s
-dialog=""
-e2e_wait_until 30 dialog_found || e2e_fail "no dialog after 's'"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+dialog=$(e2e_find_dialog 30) || e2e_fail "no dialog after 's'"
+e2e_focus_dialog "$dialog"
 xdotool type --delay 60 "locked out"
 xdotool key --delay 80 Return
 expect_log 'ofMesh: save(): couldn'"'"'t write'
