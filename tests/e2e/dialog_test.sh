@@ -25,7 +25,6 @@ view_settles() {
     STEADY_VIEW=$(view_sum)
     [ "$STEADY_VIEW" = "$previous" ]
 }
-mesh_shows() { e2e_pixels_at_least "$E2E_TMP/grow.png" 1280x700+0+100 'r-g>60 && r-b>60' 50; }
 # The overlay's graph column at the right edge has white frames.
 overlay_shows() {
     e2e_pixels_at_least "$E2E_TMP/overlay.png" 200x700+1080+0 'r==255 && g==255 && b==255' 100
@@ -35,7 +34,7 @@ ply_count() { { compgen -G "$E2E_DATA/*.ply" || true; } | wc -l; }
 has_vertices() { grep -qE '^element vertex [1-9][0-9]*$' "$1"; }
 
 e2e_start_app
-e2e_wait_until 30 mesh_shows || e2e_fail "no mesh grew from the tone"
+e2e_wait_until 30 e2e_mesh_shows || e2e_fail "no mesh grew from the tone"
 
 # A still view to compare against: growth paused, the mouse's dot parked
 # away from the mesh and the panel.
@@ -103,6 +102,6 @@ stop_during_dialog TERM
 # The saved settings hold the pause; start growing again.
 e2e_write_settings Show_Debug=0
 e2e_start_app
-e2e_wait_until 30 mesh_shows || e2e_fail "no mesh grew after the restart"
+e2e_wait_until 30 e2e_mesh_shows || e2e_fail "no mesh grew after the restart"
 stop_during_dialog INT
 e2e_log "ok"

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # PLY export and keys in the real program: 's', a typed title and Return
-# write "<title> <ms>.ply" into the data folder with whole rows and valid
-# indices; 's' then Escape in the dialog still exports as "mesh_stuff_<ms>.ply";
-# 'j' writes settings.xml.
+# write "<title> <ms>.ply" into the data folder with the grown rows and valid
+# indices; 's' then Escape in the dialog still exports as "mesh_stuff_<ms>.ply",
+# with at least as many rows; 'j' writes settings.xml.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 e2e_start_pulse
+e2e_write_settings Show_Debug=0
 e2e_play_tone 439.453125 60
 e2e_start_app
-e2e_wait_until 60 e2e_pixels_at_least "$E2E_TMP/grow.png" 1280x700+0+100 'r-g>60 && r-b>60' 50 ||
-    e2e_fail "no mesh grew from the tone"
+e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh grew from the tone"
+# The settings were read at the start; 'j' must write them anew.
+rm "$E2E_DATA/settings.xml"
 
-# check_ply FILE: V whole rows of 36 vertices (32 bands), F consistent with
-# the joins of those rows, every face index below V.
+# check_ply FILE MIN_ROWS: V whole rows of 36 vertices (32 bands), at least
+# MIN_ROWS of them; F as the joins of those rows give it (a single row has no
+# indices and is written as consecutive vertex triples); every face index
+# below V. Prints the row count.
 check_ply() {
-    local file="$1"
-    awk '
+    local file="$1" min_rows="$2"
+    awk -v min_rows="$min_rows" '
         /^element vertex / { V = $3 }
         /^element face / { F = $3 }
         /^end_header/ { body = 1; next }
@@ -23,12 +27,13 @@ check_ply() {
         body { nf++; if ($1 != 3) bad++; for (k = 2; k <= 4; k++) if ($k < 0 || $k >= V) bad++ }
         END {
             rows = V / 36
-            if (V % 36 != 0) { print "vertices " V " are not whole rows"; exit 1 }
-            want = rows >= 2 ? 70 + (rows - 2) * 74 : 0
-            if (F != want) { print "faces " F " for " rows " rows, expected " want; exit 1 }
-            if (nf != F) { print "face lines " nf " != " F; exit 1 }
-            if (bad) { print bad " bad face entries"; exit 1 }
-            print "rows " rows " faces " F
+            if (V % 36 != 0) { print "vertices " V " are not whole rows" > "/dev/stderr"; exit 1 }
+            if (rows < min_rows) { print rows " rows, expected at least " min_rows > "/dev/stderr"; exit 1 }
+            want = rows >= 2 ? 70 + (rows - 2) * 74 : V / 3
+            if (F != want) { print "faces " F " for " rows " rows, expected " want > "/dev/stderr"; exit 1 }
+            if (nf != F) { print "face lines " nf " != " F > "/dev/stderr"; exit 1 }
+            if (bad) { print bad " bad face entries" > "/dev/stderr"; exit 1 }
+            print rows
         }' "$file"
 }
 
@@ -41,7 +46,8 @@ xdotool key --delay 80 Return
 e2e_wait_for_file "$E2E_DATA/my song "*.ply 20 || e2e_fail "no 'my song <ms>.ply' in the data folder"
 file=$(ls "$E2E_DATA"/my\ song\ *.ply | head -n1)
 [[ "$(basename "$file")" =~ ^my\ song\ [0-9]+\.ply$ ]] || e2e_fail "bad name $(basename "$file")"
-check_ply "$file" || e2e_fail "bad PLY $file"
+first_rows=$(check_ply "$file" 2) || e2e_fail "bad PLY $file"
+e2e_log "'my song': $first_rows rows"
 
 # --- Escape in the dialog still exports -------------------------------------------
 e2e_wait_until 10 e2e_no_dialog || e2e_fail "the first dialog stays on screen"
@@ -53,7 +59,9 @@ xdotool key --delay 80 Escape
 e2e_wait_for_file "$E2E_DATA/mesh_stuff_*.ply" 20 || e2e_fail "no mesh_stuff_<ms>.ply after Escape"
 file=$(ls "$E2E_DATA"/mesh_stuff_*.ply | head -n1)
 [[ "$(basename "$file")" =~ ^mesh_stuff_[0-9]+\.ply$ ]] || e2e_fail "bad name $(basename "$file")"
-check_ply "$file" || e2e_fail "bad PLY $file"
+# The first export left the mesh as it was, and growth went on from there.
+rows=$(check_ply "$file" "$first_rows") || e2e_fail "bad PLY $file"
+e2e_log "after Escape: $rows rows"
 ls "$E2E_DATA" | grep -q ignored && e2e_fail "the cancelled title was used"
 
 # --- 'j' writes the settings ------------------------------------------------------
@@ -61,6 +69,7 @@ e2e_alive || e2e_fail "program died during the exports"
 e2e_key j
 e2e_wait_for_file "$E2E_DATA/settings.xml" 10 || e2e_fail "'j' wrote no settings.xml"
 [ "$(wc -l <"$E2E_DATA/settings.xml")" -eq 45 ] || e2e_fail "settings.xml is not 45 lines"
+grep -q '<Show_Debug>0</Show_Debug>' "$E2E_DATA/settings.xml" || e2e_fail "'j' did not save the loaded values"
 
 e2e_stop_app TERM
 [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS"

@@ -39,10 +39,6 @@ screen_changes_after() {
     e2e_wait_until 30 differs_from_before || e2e_fail "screen unchanged after '$1' ($diff pixels)"
 }
 
-# red_mesh: a screenshot shows the default scheme's red loudest band away
-# from the panel, so the mesh grows from the tone.
-red_mesh() { e2e_pixels_at_least "$E2E_TMP/mesh.png" 1280x700+0+100 'r-g>60 && r-b>60' 50; }
-
 # --- no audio server --------------------------------------------------------------
 e2e_log "section: no audio server"
 e2e_start_app PULSE_SERVER=unix:/nonexistent
@@ -55,9 +51,10 @@ stop_cleanly TERM
 # --- the audio server goes away -------------------------------------------------
 e2e_log "section: audio server ends while the program runs"
 e2e_start_pulse
+e2e_write_settings Show_Debug=0
 e2e_play_tone 439.453125 90
 e2e_start_app
-e2e_wait_until 60 red_mesh || e2e_fail "no mesh from the tone ($E2E_PIXELS red pixels)"
+e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh from the tone ($E2E_PIXELS red pixels)"
 e2e_stop_pulse
 e2e_alive || e2e_fail "program died when the audio server ended"
 screen_changes_after d
@@ -130,24 +127,27 @@ rm -f "$E2E_DATA/settings.xml"
 # --- stop signals while growing -----------------------------------------------------
 e2e_start_pulse
 e2e_play_tone 439.453125 60
+e2e_write_settings Show_Debug=0
+cp "$E2E_DATA/settings.xml" "$E2E_TMP/before-signals.xml"
 for sig in INT TERM HUP; do
     e2e_log "section: SIG$sig while growing"
     e2e_start_app
-    e2e_wait_until 60 red_mesh || e2e_fail "no mesh before SIG$sig ($E2E_PIXELS red pixels)"
+    e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh before SIG$sig ($E2E_PIXELS red pixels)"
     stop_cleanly "$sig"
-    [ ! -e "$E2E_DATA/settings.xml" ] || e2e_fail "settings written on SIG$sig"
+    cmp -s "$E2E_DATA/settings.xml" "$E2E_TMP/before-signals.xml" ||
+        e2e_fail "settings written on SIG$sig"
 done
 
 # --- resident memory over several wraps ---------------------------------------------
 # 600 rows at one row per frame wrap about every ten seconds at 60 fps (the
 # panel stops at 200, a file may hold any length).
 e2e_log "section: resident memory over wraps"
-e2e_write_settings Max_Mesh_Length=600 Sample_frame_skip=1
+e2e_write_settings Max_Mesh_Length=600 Sample_frame_skip=1 Show_Debug=0
 e2e_play_tone 439.453125 150
 e2e_start_app
 # The clock starts once the mesh grows; from then on the samples are ten
 # seconds apart, a measurement over time rather than a wait.
-e2e_wait_until 60 red_mesh || e2e_fail "no mesh for the memory run ($E2E_PIXELS red pixels)"
+e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh for the memory run ($E2E_PIXELS red pixels)"
 samples=()
 for t in 15 25 35 45 55 65; do
     sleep 10

@@ -80,21 +80,17 @@ e2e_init() {
     e2e_start_xvfb
 }
 
+# Xvfb picks a free display number itself and writes it to a file once it
+# listens, so scripts started side by side never share a display.
 e2e_start_xvfb() {
-    local n
-    for n in $(seq 91 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-            E2E_XVFB_PID=$!
-            if e2e_wait_until 20 test -e "/tmp/.X11-unix/X$n"; then
-                export DISPLAY=":$n"
-                e2e_log "display $DISPLAY"
-                return 0
-            fi
-            kill "$E2E_XVFB_PID" 2>/dev/null || true
-        fi
-    done
-    e2e_fail "no free X display"
+    local number_file="$E2E_TMP/xvfb.display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$number_file" \
+        >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    e2e_wait_until 20 test -s "$number_file" ||
+        e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    export DISPLAY=":$(tr -dc 0-9 <"$number_file")"
+    e2e_log "display $DISPLAY"
 }
 
 # A private PulseAudio whose default source is the monitor of a null sink,
@@ -201,6 +197,12 @@ e2e_pixels_at_least() {
     E2E_PIXELS=$(e2e_count_pixels "$1" "$2" "$3")
     [ "$E2E_PIXELS" -ge "$4" ]
 }
+
+# e2e_mesh_shows: a screenshot shows the default scheme's red loudest band
+# away from the panel, so a mesh has grown. The debug overlay draws red and
+# pink of its own even in silence, so this proves a mesh only while the
+# overlay is off (Show_Debug 0); E2E_PIXELS holds the count.
+e2e_mesh_shows() { e2e_pixels_at_least "$E2E_TMP/mesh.png" 1280x700+0+100 'r-g>60 && r-b>60' 50; }
 
 # Pixels with a clear hue: not grey, not white (the background gradient and
 # the grey texts are grey).
