@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program in hostile surroundings, one section each: no audio
-# server; the audio server going away while it runs; a data folder it
+# server; the audio server going away while it runs (the form stops growing,
+# no thread spins, the loss is said once); a data folder it
 # cannot write; damaged settings files; the stop signals while growing;
 # and a bounded run whose resident memory must level off once the mesh
 # wraps. Nothing may crash or hang, and no settings file may be lost.
@@ -49,6 +50,35 @@ screen_changes_after d
 stop_cleanly TERM
 
 # --- the audio server goes away -------------------------------------------------
+# exports: how many mesh_stuff_<ms>.ply files the data folder holds.
+exports() { ls "$E2E_DATA" | grep -c '^mesh_stuff_' || true; }
+exports_more_than() { [ "$(exports)" -gt "$1" ]; }
+
+# export_vertices: 's' and Escape in the dialog export the form as
+# mesh_stuff_<ms>.ply; prints the new file's vertex count.
+export_vertices() {
+    local before dialog file
+    before=$(exports)
+    e2e_key s
+    dialog=$(e2e_find_dialog 30) || e2e_fail "no dialog after 's'"
+    e2e_focus_dialog "$dialog"
+    xdotool key --delay 80 Escape
+    e2e_wait_until 30 exports_more_than "$before" || e2e_fail "no new export"
+    e2e_wait_until 10 e2e_no_dialog || e2e_fail "the export dialog stays on screen"
+    # The time stamps have the same number of digits: the last name is the newest.
+    file="$E2E_DATA/$(ls "$E2E_DATA" | grep '^mesh_stuff_' | LC_ALL=C sort | tail -n1)"
+    awk '/^element vertex / { v = $3 } /^end_header/ { print v + 0; exit }' "$file"
+}
+
+# thread_ticks PID: one line per thread, "tid name ticks" (user + system),
+# sorted for join.
+thread_ticks() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        echo "${task##*/} $(tr ' ' '_' <"$task/comm") $(awk '{ print $14 + $15 }' "$task/stat")"
+    done 2>/dev/null | LC_ALL=C sort
+}
+
 e2e_log "section: audio server ends while the program runs"
 e2e_start_pulse
 e2e_write_settings Show_Debug=0
@@ -57,9 +87,37 @@ e2e_start_app
 e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh from the tone ($E2E_PIXELS red pixels)"
 e2e_stop_pulse
 e2e_alive || e2e_fail "program died when the audio server ended"
+lost_line="lost the audio input, going on without sound: "
+expect_log "$lost_line"
+# The form stops growing: two exports seconds apart hold the same vertices,
+# and no thread spins on the dead input meanwhile. Only the frame loop (the
+# main thread) and the software rasteriser's threads may keep a core busy.
+first=$(export_vertices)
+[ "$first" -gt 0 ] || e2e_fail "the first export after the loss holds no vertices"
+ticks_per_second=$(getconf CLK_TCK)
+thread_ticks "$E2E_APP_PID" >"$E2E_TMP/ticks-before"
+start_ns=$(date +%s%N)
+# A measurement over time, not a wait for a condition.
+sleep 5
+thread_ticks "$E2E_APP_PID" >"$E2E_TMP/ticks-after"
+elapsed_ms=$((($(date +%s%N) - start_ns) / 1000000))
+# More than 10% of a core over the interval is a spinning thread.
+busy=$(LC_ALL=C join "$E2E_TMP/ticks-before" "$E2E_TMP/ticks-after" |
+    awk -v pid="$E2E_APP_PID" -v hz="$ticks_per_second" -v ms="$elapsed_ms" '
+        $1 != pid && $2 !~ /^llvmpipe/ {
+            share = ($5 - $3) * 1000 / hz / ms
+            if (share > 0.10) printf "%s(%s) %.0f%% ", $2, $1, share * 100
+        }')
+[ -z "$busy" ] || e2e_fail "threads busy after the input was lost: $busy"
+second=$(export_vertices)
+e2e_log "vertices in the exports after the loss: $first, then $second"
+[ "$second" -eq "$first" ] || e2e_fail "the form grew after the input was lost: $first, then $second"
+lines=$(grep -cF "$lost_line" "$E2E_APP_LOG" || true)
+[ "$lines" -eq 1 ] || e2e_fail "the loss was said $lines times"
 screen_changes_after d
 stop_cleanly TERM
 unset PULSE_SERVER PULSE_RUNTIME_PATH
+rm -f "$E2E_DATA"/mesh_stuff_*.ply
 
 # --- a data folder that cannot be written ---------------------------------------
 e2e_log "section: unwritable data folder"

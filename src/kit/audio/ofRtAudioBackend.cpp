@@ -1,5 +1,7 @@
 #include "ofRtAudioBackend.h"
 
+#include "ofAudioFailureWatch.h"
+
 #include <RtAudio.h>
 
 #include <exception>
@@ -8,6 +10,18 @@
 #include <vector>
 
 namespace {
+
+class RtAudioBackend;
+
+// RtAudio's error callback carries no user pointer. The block handler runs
+// on the stream's own thread, so it leaves its back end here, and a report
+// raised on that thread finds it; reports raised by calls from the main
+// thread find none and are left to those calls' own results.
+thread_local RtAudioBackend* tCallingBackend = nullptr;
+
+// What the block handler returns to have the library abort the stream: its
+// thread then waits instead of reading from a dead device again.
+constexpr int kAbortStream = 2;
 
 class RtAudioBackend : public ofSoundStreamBackend {
 public:
@@ -67,9 +81,10 @@ public:
             unsigned int frames = static_cast<unsigned int>(settings.bufferSize);
             stream_ = &stream;
             channels_ = settings.numInputChannels;
-            audio.openStream(nullptr, &input, RTAUDIO_FLOAT32,
-                             static_cast<unsigned int>(settings.sampleRate), &frames,
-                             &RtAudioBackend::callback, this, &options);
+            watch_ = ofAudioFailureWatch();
+            audio.openStream(
+                nullptr, &input, RTAUDIO_FLOAT32, static_cast<unsigned int>(settings.sampleRate),
+                &frames, &RtAudioBackend::callback, this, &options, &RtAudioBackend::errorCallback);
             audio.startStream();
             return true;
         } catch (const std::exception& failure) {
@@ -120,6 +135,12 @@ private:
     static int callback(void* /*output*/, void* input, unsigned int frames, double /*time*/,
                         RtAudioStreamStatus status, void* user) {
         auto* self = static_cast<RtAudioBackend*>(user);
+        tCallingBackend = self;
+        if (!self->watch_.acceptBlock((status & RTAUDIO_INPUT_OVERFLOW) != 0)) {
+            // The block is the one the failed read left behind.
+            self->reportLost();
+            return kAbortStream;
+        }
         if (self->stream_ != nullptr) {
             self->stream_->deliverBlock(static_cast<float*>(input), static_cast<int>(frames),
                                         self->channels_, status != 0);
@@ -127,9 +148,25 @@ private:
         return 0;
     }
 
+    // Called by the library with its stream lock held: it only takes note.
+    static void errorCallback(RtAudioError::Type type, const std::string& text) {
+        RtAudioBackend* self = tCallingBackend;
+        if (self != nullptr && self->watch_.noteReport(type == RtAudioError::WARNING, text)) {
+            self->reportLost();
+        }
+    }
+
+    void reportLost() {
+        if (stream_ != nullptr) {
+            stream_->reportInputLost(watch_.cause().c_str());
+        }
+    }
+
     std::unique_ptr<RtAudio> audio_;
     ofSoundStream* stream_ = nullptr;
     int channels_ = 1;
+    // Audio thread only, between open and close.
+    ofAudioFailureWatch watch_;
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
 // The RtAudio back end of the sound stream: the default input device of the
 // first audio API that has devices (JACK, PulseAudio or ALSA), float32.
-// Every RtAudioError is caught inside and turned into an error string.
+// Every RtAudioError is caught inside and turned into an error string. A
+// read that fails for good on the stream's thread (the sound server ended,
+// the device went away) aborts the stream there and is reported to the
+// stream as a lost input.
 
 #include "ofSoundStream.h"
 

@@ -3,6 +3,7 @@
 #include "ofLog.h"
 #include "ofRtAudioBackend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +67,9 @@ bool ofSoundStream::setup(int numOutputChannels, int numInputChannels, int sampl
     settings.sampleRate = sampleRate;
     settings.bufferSize = bufferSize;
     settings.numBuffers = numBuffers;
+    // No audio thread runs between close() and open(): nothing races these.
+    inputState_.store(kInputLive, std::memory_order_release);
+    lossLogged_ = false;
     std::string error;
     if (!audio->open(settings, *this, error)) {
         ofLogError(kModule) << "could not open the audio input, going on without sound: " << error;
@@ -86,14 +90,34 @@ void ofSoundStream::deliverBlock(float* input, int frames, int channels, bool xr
     if (xrun) {
         xrunPending_.store(true, std::memory_order_relaxed);
     }
+    if (inputState_.load(std::memory_order_relaxed) != kInputLive) {
+        return;
+    }
     ofBaseSoundInput* target = input_.load(std::memory_order_acquire);
     if (target != nullptr && input != nullptr && frames > 0 && channels > 0) {
         target->audioIn(input, frames, channels);
     }
 }
 
+void ofSoundStream::reportInputLost(const char* cause) {
+    int live = kInputLive;
+    if (!inputState_.compare_exchange_strong(live, kInputFailing, std::memory_order_acq_rel)) {
+        return;
+    }
+    const char* text = cause != nullptr && cause[0] != '\0' ? cause : "no reason given";
+    const std::size_t length = std::min(std::strlen(text), lostCause_.size() - 1);
+    std::memcpy(lostCause_.data(), text, length);
+    lostCause_[length] = '\0';
+    inputState_.store(kInputLost, std::memory_order_release);
+}
+
 void ofSoundStream::reportStreamProblems() {
     if (xrunPending_.exchange(false, std::memory_order_relaxed)) {
         ofLogWarning(kModule) << "stream over/underflow detected";
+    }
+    if (!lossLogged_ && inputLost()) {
+        lossLogged_ = true;
+        ofLogError(kModule) << "lost the audio input, going on without sound: "
+                            << lostCause_.data();
     }
 }

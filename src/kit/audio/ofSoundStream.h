@@ -4,14 +4,16 @@
 // audio library and behaves as if the device had refused to open, so that
 // tests and headless runs stay silent and deterministic.
 //
-// Threads: setup, close, listDevices and reportStreamProblems belong to the
-// main thread. deliverBlock runs on the audio device's thread; it neither
-// allocates, nor logs, nor locks: it forwards the block to the input set by
-// setInput and raises a flag for an over/underflow, which the main thread
-// logs from reportStreamProblems.
+// Threads: setup, close, listDevices, reportStreamProblems and inputLost
+// belong to the main thread. deliverBlock and reportInputLost run on the
+// audio device's thread; they neither allocate, nor log, nor lock:
+// deliverBlock forwards the block to the input set by setInput and raises a
+// flag for an over/underflow, which the main thread logs from
+// reportStreamProblems, as it logs a lost input.
 
 #include "ofBaseApp.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -29,7 +31,10 @@ struct ofSoundStreamSettings {
 };
 
 // One audio back end. open() starts the stream and, from then on until
-// close() returns, calls stream.deliverBlock from its own thread.
+// close() returns, calls stream.deliverBlock from its own thread. When the
+// device stops giving samples for good (its server ended, it was unplugged)
+// the back end calls stream.reportInputLost from that thread and stops
+// delivering, without waiting for the main thread.
 class ofSoundStreamBackend {
 public:
     virtual ~ofSoundStreamBackend() = default;
@@ -68,6 +73,7 @@ public:
     // Opens and starts the default input. A failure logs one error line
     // (module "ofRtAudioSoundStream") and returns false; the stream then stays
     // closed. With audio input disabled it logs one notice line instead.
+    // A new setup starts with a live input again.
     bool setup(int numOutputChannels, int numInputChannels, int sampleRate, int bufferSize,
                int numBuffers);
     // Where blocks go; blocks that arrive while it is unset are dropped.
@@ -77,11 +83,22 @@ public:
 
     // Audio thread: one block of `frames` interleaved frames of `channels`
     // samples each. `xrun` is the device's over/underflow flag for it.
+    // Dropped once the input is lost.
     void deliverBlock(float* input, int frames, int channels, bool xrun);
 
+    // Audio thread: the device gives no more samples; `cause` is the audio
+    // library's reason (kept up to a few hundred bytes). The first report
+    // counts: no block reaches the input after it.
+    void reportInputLost(const char* cause);
+
     // Main thread: logs "stream over/underflow detected" (warning, module
-    // "ofRtAudioSoundStream") once if any block since the last call was flagged.
+    // "ofRtAudioSoundStream") once if any block since the last call was
+    // flagged, and one error line naming the cause the first time it finds
+    // the input lost.
     void reportStreamProblems();
+
+    // Main thread: true once the input has been reported lost.
+    bool inputLost() const { return inputState_.load(std::memory_order_acquire) == kInputLost; }
 
 private:
     ofSoundStreamBackend* backend();
@@ -90,4 +107,11 @@ private:
     std::atomic<ofBaseSoundInput*> input_{nullptr};
     std::atomic<bool> xrunPending_{false};
     bool open_ = false;
+
+    // Live until the first loss report claims the cause buffer (failing),
+    // lost once the cause is written there.
+    enum : int { kInputLive, kInputFailing, kInputLost };
+    std::atomic<int> inputState_{kInputLive};
+    std::array<char, 512> lostCause_{};
+    bool lossLogged_ = false;
 };
