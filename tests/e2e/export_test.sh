@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # PLY export and keys in the real program: 's', a typed title and Return
 # write "<title> <ms>.ply" into the data folder with the grown rows and valid
-# indices; 's' then Escape in the dialog still exports as "mesh_stuff_<ms>.ply",
-# with at least as many rows; 'j' writes settings.xml.
+# indices; a title too long for a file name is shortened to fit, with a
+# warning; 's' then Escape in the dialog still exports as
+# "mesh_stuff_<ms>.ply", with at least as many rows; 'j' writes settings.xml.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 e2e_start_pulse
@@ -49,8 +50,36 @@ file=$(ls "$E2E_DATA"/my\ song\ *.ply | head -n1)
 first_rows=$(check_ply "$file" 2) || e2e_fail "bad PLY $file"
 e2e_log "'my song': $first_rows rows"
 
-# --- Escape in the dialog still exports -------------------------------------------
+# --- a title too long for a file name ---------------------------------------
+# 300 letters and " <ms>.ply" pass the 255 bytes a file name may have: the
+# file is written under the longest start of the title that fits.
 e2e_wait_until 10 e2e_no_dialog || e2e_fail "the first dialog stays on screen"
+long_title=$(printf 'a%.0s' $(seq 300))
+e2e_key s
+dialog=$(e2e_find_dialog) || e2e_fail "no dialog after 's' for the long title"
+e2e_focus_dialog "$dialog"
+xdotool type --delay 60 "$long_title"
+xdotool key --delay 80 Return
+e2e_wait_for_file "$E2E_DATA/aaaa*.ply" 30 || e2e_fail "no export for the 300-letter title"
+file=$(ls "$E2E_DATA"/aaaa*.ply | head -n1)
+name=$(basename "$file")
+[[ "$name" =~ ^(a+)\ ([0-9]+)\.ply$ ]] || e2e_fail "bad name $name"
+shortened=${BASH_REMATCH[1]}
+stamp=${BASH_REMATCH[2]}
+# The stamp's digits are taken from the name: " <ms>.ply" is 5 bytes more.
+fits=$((255 - ${#stamp} - 5))
+[ "${#shortened}" -eq "$fits" ] ||
+    e2e_fail "the title was cut to ${#shortened} letters, expected $fits beside a ${#stamp}-digit stamp"
+[ "${#name}" -eq 255 ] || e2e_fail "the file name is ${#name} bytes, not 255"
+rows=$(check_ply "$file" "$first_rows") || e2e_fail "bad PLY $file"
+e2e_wait_for_log "[warning] fftShapes: saveToFile(): the title's last part \"$long_title\" is 300 bytes" 10 ||
+    e2e_fail "no warning about the shortened title"
+grep -qF "it is shortened to \"$shortened\"" "$E2E_APP_LOG" ||
+    e2e_fail "the warning does not give the shortened title"
+e2e_log "300-letter title: written as '$name' (${#name} bytes), $rows rows"
+
+# --- Escape in the dialog still exports -------------------------------------------
+e2e_wait_until 10 e2e_no_dialog || e2e_fail "the long title's dialog stays on screen"
 e2e_key s
 dialog=$(e2e_find_dialog) || e2e_fail "no dialog after the second 's'"
 e2e_focus_dialog "$dialog"
