@@ -39,11 +39,7 @@ check_ply() {
 }
 
 # --- a typed title -----------------------------------------------------------
-e2e_key s
-dialog=$(e2e_find_dialog) || e2e_fail "no dialog after 's'"
-e2e_focus_dialog "$dialog"
-xdotool type --delay 60 "my song"
-xdotool key --delay 80 Return
+e2e_answer_export "my song" Return
 e2e_wait_for_file "$E2E_DATA/my song "*.ply 20 || e2e_fail "no 'my song <ms>.ply' in the data folder"
 file=$(ls "$E2E_DATA"/my\ song\ *.ply | head -n1)
 [[ "$(basename "$file")" =~ ^my\ song\ [0-9]+\.ply$ ]] || e2e_fail "bad name $(basename "$file")"
@@ -55,11 +51,7 @@ e2e_log "'my song': $first_rows rows"
 # file is written under the longest start of the title that fits.
 e2e_wait_until 10 e2e_no_dialog || e2e_fail "the first dialog stays on screen"
 long_title=$(printf 'a%.0s' $(seq 300))
-e2e_key s
-dialog=$(e2e_find_dialog) || e2e_fail "no dialog after 's' for the long title"
-e2e_focus_dialog "$dialog"
-xdotool type --delay 60 "$long_title"
-xdotool key --delay 80 Return
+e2e_answer_export "$long_title" Return
 e2e_wait_for_file "$E2E_DATA/aaaa*.ply" 30 || e2e_fail "no export for the 300-letter title"
 file=$(ls "$E2E_DATA"/aaaa*.ply | head -n1)
 name=$(basename "$file")
@@ -80,11 +72,7 @@ e2e_log "300-letter title: written as '$name' (${#name} bytes), $rows rows"
 
 # --- Escape in the dialog still exports -------------------------------------------
 e2e_wait_until 10 e2e_no_dialog || e2e_fail "the long title's dialog stays on screen"
-e2e_key s
-dialog=$(e2e_find_dialog) || e2e_fail "no dialog after the second 's'"
-e2e_focus_dialog "$dialog"
-xdotool type --delay 60 "ignored"
-xdotool key --delay 80 Escape
+e2e_answer_export "ignored" Escape
 e2e_wait_for_file "$E2E_DATA/mesh_stuff_*.ply" 20 || e2e_fail "no mesh_stuff_<ms>.ply after Escape"
 file=$(ls "$E2E_DATA"/mesh_stuff_*.ply | head -n1)
 [[ "$(basename "$file")" =~ ^mesh_stuff_[0-9]+\.ply$ ]] || e2e_fail "bad name $(basename "$file")"

@@ -57,12 +57,9 @@ exports_more_than() { [ "$(exports)" -gt "$1" ]; }
 # export_vertices: 's' and Escape in the dialog export the form as
 # mesh_stuff_<ms>.ply; prints the new file's vertex count.
 export_vertices() {
-    local before dialog file
+    local before file
     before=$(exports)
-    e2e_key s
-    dialog=$(e2e_find_dialog 30) || e2e_fail "no dialog after 's'"
-    e2e_focus_dialog "$dialog"
-    xdotool key --delay 80 Escape
+    e2e_answer_export "" Escape
     e2e_wait_until 30 exports_more_than "$before" || e2e_fail "no new export"
     e2e_wait_until 10 e2e_no_dialog || e2e_fail "the export dialog stays on screen"
     # The time stamps have the same number of digits: the last name is the newest.
@@ -137,11 +134,7 @@ e2e_wait_for_frame
 e2e_key j
 expect_log 'ofXml: save(): couldn'"'"'t write'
 # The export: a title typed into the dialog, then Return.
-e2e_key s
-dialog=$(e2e_find_dialog 30) || e2e_fail "no dialog after 's'"
-e2e_focus_dialog "$dialog"
-xdotool type --delay 60 "locked out"
-xdotool key --delay 80 Return
+e2e_answer_export "locked out" Return
 expect_log 'ofMesh: save(): couldn'"'"'t write'
 e2e_alive || e2e_fail "program died after the failed writes"
 [ "$(sha256sum <"$E2E_DATA/settings.xml")" = "$before" ] || e2e_fail "settings.xml changed"

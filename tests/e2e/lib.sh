@@ -275,3 +275,15 @@ e2e_no_dialog() { ! e2e_dialog_shown; }
 
 # e2e_focus_dialog ID
 e2e_focus_dialog() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+
+# e2e_answer_export TEXT KEY: presses 's' in the main window, waits for the
+# export dialog, types TEXT into it (nothing when empty) and closes it with
+# KEY (Return for OK, Escape for Cancel).
+e2e_answer_export() {
+    local text="$1" key="$2" dialog
+    e2e_key s
+    dialog=$(e2e_find_dialog 30) || e2e_fail "no export dialog after 's'"
+    e2e_focus_dialog "$dialog"
+    [ -z "$text" ] || xdotool type --delay 60 "$text"
+    xdotool key --delay 80 "$key"
+}
