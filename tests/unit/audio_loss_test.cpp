@@ -4,6 +4,7 @@
 
 #include "CaseNames.h"
 #include "Deadline.h"
+#include "FeederBackend.h"
 #include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
 #include "ofAudioFailureWatch.h"
@@ -97,62 +98,41 @@ struct DyingDeviceControl {
     std::atomic<long> blocksAfterLoss{0};
 };
 
-class DyingDevice : public ofSoundStreamBackend {
-public:
-    explicit DyingDevice(std::shared_ptr<DyingDeviceControl> control)
-        : control_(std::move(control)) {}
-    ~DyingDevice() override { close(); }
-
-    std::vector<std::string> listDevices() override { return {}; }
-
-    bool open(const ofSoundStreamSettings& settings, ofSoundStream& stream, std::string&) override {
-        running_ = true;
-        thread_ = std::thread([this, &stream, frames = settings.bufferSize] {
-            std::vector<float> block(static_cast<std::size_t>(frames));
-            long sample = 0;
-            while (running_) {
-                if (!control_->reported) {
-                    if (control_->pull) {
-                        stream.reportInputLost(
-                            "RtApiPulse::callbackEvent: audio read error, Connection terminated.");
-                        control_->reported = true;
-                    } else {
-                        // Bin 150 of a 16384-point transform, peak 0.5.
-                        for (float& v : block) {
-                            v = static_cast<float>(
-                                0.5 * std::sin(2.0 * 3.14159265358979323846 * 150.0 *
-                                               static_cast<double>(sample++) / 16384.0));
-                        }
-                    }
+void feedUntilPulled(DyingDeviceControl& control, ofSoundStream& stream, int frames,
+                     const std::atomic<bool>& running) {
+    std::vector<float> block(static_cast<std::size_t>(frames));
+    long sample = 0;
+    while (running) {
+        if (!control.reported) {
+            if (control.pull) {
+                stream.reportInputLost(
+                    "RtApiPulse::callbackEvent: audio read error, Connection terminated.");
+                control.reported = true;
+            } else {
+                // Bin 150 of a 16384-point transform, peak 0.5.
+                for (float& v : block) {
+                    v = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * 150.0 *
+                                                          static_cast<double>(sample++) / 16384.0));
                 }
-                stream.deliverBlock(block.data(), frames, 1, false);
-                if (control_->reported) {
-                    ++control_->blocksAfterLoss;
-                }
-                std::this_thread::yield();
             }
-        });
-        return true;
-    }
-
-    void close() override {
-        running_ = false;
-        if (thread_.joinable()) {
-            thread_.join();
         }
+        stream.deliverBlock(block.data(), frames, 1, false);
+        if (control.reported) {
+            ++control.blocksAfterLoss;
+        }
+        std::this_thread::yield();
     }
-
-private:
-    std::shared_ptr<DyingDeviceControl> control_;
-    std::atomic<bool> running_{false};
-    std::thread thread_;
-};
+}
 
 class InputLoss : public ::testing::Test {
 protected:
     void SetUp() override {
-        ofSetSoundStreamBackendFactory(
-            [control = control] { return std::make_unique<DyingDevice>(control); });
+        ofSetSoundStreamBackendFactory([control = control] {
+            return std::make_unique<FeederBackend>(
+                [control](ofSoundStream& stream, int frames, const std::atomic<bool>& running) {
+                    feedUntilPulled(*control, stream, frames, running);
+                });
+        });
         analyzer.setup();
         ASSERT_TRUE(analyzer.fft.isStreamOpen());
     }

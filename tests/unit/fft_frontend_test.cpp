@@ -5,6 +5,7 @@
 #include "CaseNames.h"
 #include "Deadline.h"
 #include "FakeSoundDevice.h"
+#include "FeederBackend.h"
 #include "LogCapture.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
@@ -367,47 +368,27 @@ TEST_F(FrontEnd, OverflowIsLoggedFromTheMainThreadOncePerUpdate) {
 // handed over must be one unbroken run of consecutive samples (a torn copy
 // would show a jump), and destroying the front end must stop the feeder
 // before the buffers go.
-class RampBackend : public ofSoundStreamBackend {
-public:
-    explicit RampBackend(std::shared_ptr<std::atomic<bool>> closed) : closed_(std::move(closed)) {}
-    ~RampBackend() override { close(); }
-    std::vector<std::string> listDevices() override { return {}; }
-    bool open(const ofSoundStreamSettings& settings, ofSoundStream& stream, std::string&) override {
-        running_ = true;
-        thread_ = std::thread([this, &stream, frames = settings.bufferSize] {
-            std::vector<float> block(static_cast<size_t>(frames));
-            float next = 1.0f;
-            while (running_) {
-                for (float& v : block) {
-                    v = next;
-                    next += 1.0f;
-                    if (next > 8000000.0f) {
-                        next = 1.0f; // stays exact in float
-                    }
-                }
-                stream.deliverBlock(block.data(), frames, 1, false);
-                std::this_thread::yield();
+void feedRamp(ofSoundStream& stream, int frames, const std::atomic<bool>& running) {
+    std::vector<float> block(static_cast<size_t>(frames));
+    float next = 1.0f;
+    while (running) {
+        for (float& v : block) {
+            v = next;
+            next += 1.0f;
+            if (next > 8000000.0f) {
+                next = 1.0f; // stays exact in float
             }
-        });
-        return true;
-    }
-    void close() override {
-        running_ = false;
-        if (thread_.joinable()) {
-            thread_.join();
-            *closed_ = true;
         }
+        stream.deliverBlock(block.data(), frames, 1, false);
+        std::this_thread::yield();
     }
-
-private:
-    std::shared_ptr<std::atomic<bool>> closed_;
-    std::atomic<bool> running_{false};
-    std::thread thread_;
-};
+}
 
 TEST_F(FrontEnd, HandOverUnderConcurrentBlocksNeverTearsAndStopsBeforeDestruction) {
     auto closed = std::make_shared<std::atomic<bool>>(false);
-    ofSetSoundStreamBackendFactory([closed] { return std::make_unique<RampBackend>(closed); });
+    ofSetSoundStreamBackendFactory([closed] {
+        return std::make_unique<FeederBackend>(feedRamp, [closed] { *closed = true; });
+    });
     {
         ofxEasyFft fft;
         fft.setUseNormalization(false);
