@@ -87,11 +87,11 @@ void ofSoundStream::close() {
 }
 
 void ofSoundStream::deliverBlock(float* input, int frames, int channels, bool xrun) {
-    if (xrun) {
-        xrunPending_.store(true, std::memory_order_relaxed);
-    }
     if (inputState_.load(std::memory_order_relaxed) != kInputLive) {
         return;
+    }
+    if (xrun) {
+        xrunPending_.store(true, std::memory_order_relaxed);
     }
     ofBaseSoundInput* target = input_.load(std::memory_order_acquire);
     if (target != nullptr && input != nullptr && frames > 0 && channels > 0) {
