@@ -117,21 +117,21 @@ BENCHMARK(BM_AudioBlock);
 class InertBackend : public ofSoundStreamBackend {
 public:
     std::vector<std::string> listDevices() override { return {}; }
-    bool open(const ofSoundStreamSettings&, ofSoundStream& stream, std::string&) override {
+    bool open(const ofSoundStreamSettings&, ofSoundBlockSink& stream, std::string&) override {
         opened = &stream;
         return true;
     }
     void close() override {}
-    static ofSoundStream* opened;
+    static ofSoundBlockSink* opened;
 };
-ofSoundStream* InertBackend::opened = nullptr;
+ofSoundBlockSink* InertBackend::opened = nullptr;
 
 void BM_AudioBlockThroughStream(benchmark::State& state) {
     ofSetSoundStreamBackendFactory([] { return std::make_unique<InertBackend>(); });
     ofxEasyFft fft;
     fft.setup(kSize, OF_FFT_WINDOW_HAMMING, OF_FFT_FFTW, kBlock, 48000);
     ofSetSoundStreamBackendFactory(nullptr);
-    ofSoundStream* stream = InertBackend::opened;
+    ofSoundBlockSink* stream = InertBackend::opened;
     auto block = sineBlock(0, kBlock);
     const long before = quillarn_bench::allocations.load();
     bool xrun = false;

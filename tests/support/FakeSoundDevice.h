@@ -14,7 +14,7 @@
 struct FakeSoundDevice {
     bool refuse = false;
     std::string reason;
-    ofSoundStream* stream = nullptr;
+    ofSoundBlockSink* stream = nullptr;
     int opens = 0;
     // What the last open asked for.
     ofSoundStreamSettings requested;
@@ -25,7 +25,7 @@ public:
     explicit FakeSoundBackend(std::shared_ptr<FakeSoundDevice> device)
         : device_(std::move(device)) {}
     std::vector<std::string> listDevices() override { return {"[0] Fake Input [in:1 out:0]"}; }
-    bool open(const ofSoundStreamSettings& settings, ofSoundStream& stream,
+    bool open(const ofSoundStreamSettings& settings, ofSoundBlockSink& stream,
               std::string& error) override {
         ++device_->opens;
         device_->requested = settings;

@@ -16,7 +16,7 @@
 class FeederBackend : public ofSoundStreamBackend {
 public:
     using Feeder =
-        std::function<void(ofSoundStream& stream, int frames, const std::atomic<bool>& running)>;
+        std::function<void(ofSoundBlockSink& stream, int frames, const std::atomic<bool>& running)>;
 
     explicit FeederBackend(Feeder feeder, std::function<void()> onClosed = {})
         : feeder_(std::move(feeder)), onClosed_(std::move(onClosed)) {}
@@ -26,7 +26,7 @@ public:
 
     std::vector<std::string> listDevices() override { return {}; }
 
-    bool open(const ofSoundStreamSettings& settings, ofSoundStream& stream, std::string&) override {
+    bool open(const ofSoundStreamSettings& settings, ofSoundBlockSink& stream, std::string&) override {
         running_ = true;
         thread_ = std::thread(
             [this, &stream, frames = settings.bufferSize] { feeder_(stream, frames, running_); });

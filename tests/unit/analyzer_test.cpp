@@ -496,7 +496,7 @@ TEST_F(AnalyzerRequest, SetupAsksFor48000HzInBlocksOf256AndA16384PointHammingTra
 class RefusingBackend : public ofSoundStreamBackend {
 public:
     std::vector<std::string> listDevices() override { return {}; }
-    bool open(const ofSoundStreamSettings&, ofSoundStream&, std::string& error) override {
+    bool open(const ofSoundStreamSettings&, ofSoundBlockSink&, std::string& error) override {
         error = "no input device";
         return false;
     }

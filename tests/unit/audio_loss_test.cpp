@@ -97,7 +97,7 @@ struct DyingDeviceControl {
     std::atomic<long> blocksAfterLoss{0};
 };
 
-void feedUntilPulled(DyingDeviceControl& control, ofSoundStream& stream, int frames,
+void feedUntilPulled(DyingDeviceControl& control, ofSoundBlockSink& stream, int frames,
                      const std::atomic<bool>& running) {
     std::vector<float> block(static_cast<std::size_t>(frames));
     long sample = 0;
@@ -128,7 +128,7 @@ protected:
     void SetUp() override {
         ofSetSoundStreamBackendFactory([control = control] {
             return std::make_unique<FeederBackend>(
-                [control](ofSoundStream& stream, int frames, const std::atomic<bool>& running) {
+                [control](ofSoundBlockSink& stream, int frames, const std::atomic<bool>& running) {
                     feedUntilPulled(*control, stream, frames, running);
                 });
         });

@@ -368,7 +368,7 @@ TEST_F(FrontEnd, OverflowIsLoggedFromTheMainThreadOncePerUpdate) {
 // handed over must be one unbroken run of consecutive samples (a torn copy
 // would show a jump), and destroying the front end must stop the feeder
 // before the buffers go.
-void feedRamp(ofSoundStream& stream, int frames, const std::atomic<bool>& running) {
+void feedRamp(ofSoundBlockSink& stream, int frames, const std::atomic<bool>& running) {
     std::vector<float> block(static_cast<size_t>(frames));
     float next = 1.0f;
     while (running) {

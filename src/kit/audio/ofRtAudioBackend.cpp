@@ -1,6 +1,7 @@
 #include "ofRtAudioBackend.h"
 
 #include "ofAudioFailureWatch.h"
+#include "ofLog.h"
 
 #include <RtAudio.h>
 
@@ -57,7 +58,7 @@ public:
         return lines;
     }
 
-    bool open(const ofSoundStreamSettings& settings, ofSoundStream& stream,
+    bool open(const ofSoundStreamSettings& settings, ofSoundBlockSink& sink,
               std::string& error) override {
         close();
         if (settings.numInputChannels <= 0 || settings.sampleRate <= 0 ||
@@ -73,13 +74,14 @@ public:
             }
             RtAudio::StreamParameters input;
             input.deviceId = audio.getDefaultInputDevice();
+            warnWhenNoInputIsTheDefault(audio, input.deviceId);
             input.nChannels = static_cast<unsigned int>(settings.numInputChannels);
             input.firstChannel = 0;
             RtAudio::StreamOptions options;
             options.numberOfBuffers = static_cast<unsigned int>(settings.numBuffers);
             options.streamName = "Quillarn";
             unsigned int frames = static_cast<unsigned int>(settings.bufferSize);
-            stream_ = &stream;
+            sink_ = &sink;
             channels_ = settings.numInputChannels;
             watch_ = ofAudioFailureWatch();
             audio.openStream(
@@ -91,14 +93,19 @@ public:
             error = failure.what();
         }
         closeQuietly();
-        stream_ = nullptr;
+        sink_ = nullptr;
         return false;
     }
 
     void close() override {
         closeQuietly();
-        stream_ = nullptr;
+        sink_ = nullptr;
     }
+
+    // The library's own state, read without its lock: a JACK client that
+    // the server shut down is closed by the library on a thread of its own,
+    // which writes this state last, and no block comes after that.
+    bool streamRunning() override { return audio_ && audio_->isStreamRunning(); }
 
 private:
     // Created on first use so that a process that never opens audio never
@@ -110,6 +117,26 @@ private:
             audio_->showWarnings(false);
         }
         return *audio_;
+    }
+
+    // The library folds inputs that are described alike (two null sinks, two
+    // identical microphones) into one entry, which keeps the name of only
+    // one of them; the server's default input may then be none of the
+    // entries, and the stream records another input without a word. The
+    // library offers no way to name the server's default instead, so at
+    // least say which input is opened.
+    static void warnWhenNoInputIsTheDefault(RtAudio& audio, unsigned int opened) {
+        const unsigned int count = audio.getDeviceCount();
+        for (unsigned int id = 0; id < count; ++id) {
+            const RtAudio::DeviceInfo info = audio.getDeviceInfo(id);
+            if (info.probed && info.inputChannels > 0 && info.isDefaultInput) {
+                return;
+            }
+        }
+        const std::string name = opened < count ? audio.getDeviceInfo(opened).name : "";
+        ofLogWarning("ofRtAudioSoundStream")
+            << "no listed audio input is marked as the default; opening [" << opened << "] "
+            << name;
     }
 
     void closeQuietly() {
@@ -141,9 +168,9 @@ private:
             self->reportLost();
             return kAbortStream;
         }
-        if (self->stream_ != nullptr) {
-            self->stream_->deliverBlock(static_cast<float*>(input), static_cast<int>(frames),
-                                        self->channels_, status != 0);
+        if (self->sink_ != nullptr) {
+            self->sink_->deliverBlock(static_cast<float*>(input), static_cast<int>(frames),
+                                      self->channels_, status != 0);
         }
         return 0;
     }
@@ -157,13 +184,13 @@ private:
     }
 
     void reportLost() {
-        if (stream_ != nullptr) {
-            stream_->reportInputLost(watch_.cause().c_str());
+        if (sink_ != nullptr) {
+            sink_->reportInputLost(watch_.cause().c_str());
         }
     }
 
     std::unique_ptr<RtAudio> audio_;
-    ofSoundStream* stream_ = nullptr;
+    ofSoundBlockSink* sink_ = nullptr;
     int channels_ = 1;
     // Audio thread only, between open and close.
     ofAudioFailureWatch watch_;

@@ -3,12 +3,17 @@
 #include "ofLog.h"
 #include "ofRtAudioBackend.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
+#include <utility>
 
 namespace {
 const char* const kModule = "ofRtAudioSoundStream";
+
+std::atomic<int> gClosesInFlight{0};
 
 ofSoundStreamBackendFactory& backendFactory() {
     static ofSoundStreamBackendFactory factory;
@@ -25,8 +30,14 @@ bool ofIsAudioInputDisabled() {
     return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
+ofSoundStream::ofSoundStream() : sink_(std::make_shared<ofSoundBlockSink>()) {}
+
 ofSoundStream::~ofSoundStream() {
     close();
+}
+
+int ofSoundStream::closesInFlight() {
+    return gClosesInFlight.load(std::memory_order_acquire);
 }
 
 ofSoundStreamBackend* ofSoundStream::backend() {
@@ -67,57 +78,92 @@ bool ofSoundStream::setup(int numOutputChannels, int numInputChannels, int sampl
     settings.sampleRate = sampleRate;
     settings.bufferSize = bufferSize;
     settings.numBuffers = numBuffers;
-    // No audio thread runs between close() and open(): nothing races these.
-    inputState_.store(kInputLive, std::memory_order_release);
+    // No audio thread delivers into this sink between close() and open().
+    sink_->rearm();
     lossLogged_ = false;
+    stalled_ = false;
     std::string error;
-    if (!audio->open(settings, *this, error)) {
+    if (!audio->open(settings, *sink_, error)) {
         ofLogError(kModule) << "could not open the audio input, going on without sound: " << error;
         return false;
     }
     open_ = true;
+    openedAt_ = ofSoundBlockSink::Clock::now();
     return true;
 }
 
 void ofSoundStream::close() {
-    if (backend_) {
-        backend_->close();
-    }
+    const bool wasOpen = open_;
     open_ = false;
-}
-
-void ofSoundStream::deliverBlock(float* input, int frames, int channels, bool xrun) {
-    if (inputState_.load(std::memory_order_relaxed) != kInputLive) {
+    stalled_ = false;
+    if (!backend_) {
         return;
     }
-    if (xrun) {
-        xrunPending_.store(true, std::memory_order_relaxed);
-    }
-    ofBaseSoundInput* target = input_.load(std::memory_order_acquire);
-    if (target != nullptr && input != nullptr && frames > 0 && channels > 0) {
-        target->audioIn(input, frames, channels);
-    }
-}
-
-void ofSoundStream::reportInputLost(const char* cause) {
-    int live = kInputLive;
-    if (!inputState_.compare_exchange_strong(live, kInputFailing, std::memory_order_acq_rel)) {
+    if (!wasOpen) {
+        // Nothing runs: a failed open has already cleaned up after itself.
+        backend_->close();
         return;
     }
-    const char* text = cause != nullptr && cause[0] != '\0' ? cause : "no reason given";
-    const std::size_t length = std::min(std::strlen(text), lostCause_.size() - 1);
-    std::memcpy(lostCause_.data(), text, length);
-    lostCause_[length] = '\0';
-    inputState_.store(kInputLost, std::memory_order_release);
+    // The library's stop can wait for ever on a frozen sound server, so it
+    // runs on a thread of its own that holds the back end and the sink for
+    // as long as it takes.
+    std::promise<void> stopped;
+    std::future<void> done = stopped.get_future();
+    gClosesInFlight.fetch_add(1, std::memory_order_acq_rel);
+    std::thread closer([backend = backend_, sink = sink_, stopped = std::move(stopped)]() mutable {
+        backend->close();
+        stopped.set_value();
+        // The back end goes first: it may still point into the sink.
+        backend.reset();
+        sink.reset();
+        gClosesInFlight.fetch_sub(1, std::memory_order_acq_rel);
+    });
+    if (done.wait_for(kCloseLimit) == std::future_status::ready) {
+        closer.join();
+        return;
+    }
+    closer.detach();
+    ofLogWarning(kModule) << "the audio library did not stop its stream within "
+                          << kCloseLimit.count() << " s; leaving without waiting for it";
+    // Whatever the stuck stream still delivers lands in the old sink, which
+    // has no input any more; this stream starts again with new ones.
+    sink_->setInput(nullptr);
+    sink_ = std::make_shared<ofSoundBlockSink>();
+    backend_.reset();
 }
 
 void ofSoundStream::reportStreamProblems() {
-    if (xrunPending_.exchange(false, std::memory_order_relaxed)) {
+    if (sink_->takeXrun()) {
         ofLogWarning(kModule) << "stream over/underflow detected";
     }
-    if (!lossLogged_ && inputLost()) {
+    if (open_ && !sink_->inputLost()) {
+        const auto now = ofSoundBlockSink::Clock::now();
+        const auto lastBlock = sink_->lastBlockTime();
+        const bool anyBlock = lastBlock != ofSoundBlockSink::Clock::time_point{};
+        const auto quietSince = anyBlock ? lastBlock : openedAt_;
+        if (now - quietSince > kStallLimit) {
+            // The library may have closed the stream on a thread of its own
+            // (a JACK server that shut down) and said nothing through the
+            // sink: that is a loss, not a stall.
+            if (!backend_->streamRunning()) {
+                sink_->reportInputLost("the audio library stopped the stream by itself");
+            } else if (anyBlock && !stalled_) {
+                // Before the first block the window is silent anyway, and
+                // a server takes a moment to start sending.
+                stalled_ = true;
+                ofLogNotice(kModule) << "the audio input stalled: no sound for "
+                                     << std::chrono::duration<double>(kStallLimit).count()
+                                     << " s, the analysis hears silence until it comes back";
+            }
+        } else if (stalled_) {
+            stalled_ = false;
+            ofLogNotice(kModule) << "the audio input is back";
+        }
+    }
+    if (!lossLogged_ && sink_->inputLost()) {
         lossLogged_ = true;
+        stalled_ = false;
         ofLogError(kModule) << "lost the audio input, going on without sound: "
-                            << lostCause_.data();
+                            << sink_->lostCause();
     }
 }

@@ -4,23 +4,20 @@
 // audio library and behaves as if the device had refused to open, so that
 // tests and headless runs stay silent and deterministic.
 //
-// Threads: setup, close, listDevices, reportStreamProblems and inputLost
-// belong to the main thread. deliverBlock and reportInputLost run on the
-// audio device's thread; they neither allocate, nor log, nor lock:
-// deliverBlock forwards the block to the input set by setInput and raises a
-// flag for an over/underflow, which the main thread logs from
-// reportStreamProblems, as it logs a lost input.
+// Threads: everything here belongs to the main thread. The back end's audio
+// thread only reaches the stream's sink (ofSoundBlockSink), which forwards
+// blocks to the input set by setInput and raises flags that the main thread
+// turns into console lines in reportStreamProblems: an over/underflow, a
+// lost input, and the start and end of a stall.
 
 #include "ofBaseApp.h"
+#include "ofSoundBlockSink.h"
 
-#include <array>
-#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class ofSoundStream;
 
 struct ofSoundStreamSettings {
     int numOutputChannels = 0;
@@ -31,9 +28,9 @@ struct ofSoundStreamSettings {
 };
 
 // One audio back end. open() starts the stream and, from then on until
-// close() returns, calls stream.deliverBlock from its own thread. When the
+// close() returns, calls sink.deliverBlock from its own thread. When the
 // device stops giving samples for good (its server ended, it was unplugged)
-// the back end calls stream.reportInputLost from that thread and stops
+// the back end calls sink.reportInputLost from that thread and stops
 // delivering, without waiting for the main thread.
 class ofSoundStreamBackend {
 public:
@@ -42,11 +39,17 @@ public:
     virtual std::vector<std::string> listDevices() = 0;
     // Opens and starts the default input. On failure returns false with a
     // one-line reason in `error`; no block is delivered then.
-    virtual bool open(const ofSoundStreamSettings& settings, ofSoundStream& stream,
+    virtual bool open(const ofSoundStreamSettings& settings, ofSoundBlockSink& sink,
                       std::string& error) = 0;
     // Stops and closes; no block is delivered after it returns. Safe to call
-    // when nothing is open.
+    // when nothing is open. It may hang inside the audio library (a frozen
+    // sound server): the stream then gives up waiting and leaves it running
+    // on a thread of its own, which destroys the back end once it returns.
     virtual void close() = 0;
+    // Main thread, while open: false once the audio library has stopped or
+    // closed the stream by itself (its server shut the client down) without
+    // a report through the sink. Cheap; asked only while no block comes.
+    virtual bool streamRunning() { return true; }
 };
 
 using ofSoundStreamBackendFactory = std::function<std::unique_ptr<ofSoundStreamBackend>()>;
@@ -60,7 +63,14 @@ bool ofIsAudioInputDisabled();
 
 class ofSoundStream {
 public:
-    ofSoundStream() = default;
+    // Longer than this without a block, a running input counts as stalled:
+    // well above the scheduling delays of a busy machine (blocks come every
+    // 5.3 ms), well below what a listener notices as a frozen form.
+    static constexpr std::chrono::milliseconds kStallLimit{500};
+    // How long close() waits for the audio library to stop its stream.
+    static constexpr std::chrono::seconds kCloseLimit{2};
+
+    ofSoundStream();
     // Closes the stream first, so no block arrives in a destroyed input.
     ~ofSoundStream();
     ofSoundStream(const ofSoundStream&) = delete;
@@ -77,41 +87,43 @@ public:
     bool setup(int numOutputChannels, int numInputChannels, int sampleRate, int bufferSize,
                int numBuffers);
     // Where blocks go; blocks that arrive while it is unset are dropped.
-    void setInput(ofBaseSoundInput* input) { input_.store(input, std::memory_order_release); }
+    // Clearing it waits until no block handler is inside the old input.
+    void setInput(ofBaseSoundInput* input) { sink_->setInput(input); }
+    // Stops the stream, waiting at most kCloseLimit for the audio library.
+    // When that passes, one warning line says so and the stream goes on
+    // closing on its own thread; this stream is then free to be destroyed
+    // or set up again, and blocks from the old one reach nothing.
     void close();
     bool isOpen() const { return open_; }
 
-    // Audio thread: one block of `frames` interleaved frames of `channels`
-    // samples each. `xrun` is the device's over/underflow flag for it.
-    // Dropped once the input is lost.
-    void deliverBlock(float* input, int frames, int channels, bool xrun);
+    // What the back end delivers into. Tests use it as the audio thread.
+    ofSoundBlockSink& sink() { return *sink_; }
 
-    // Audio thread: the device gives no more samples; `cause` is the audio
-    // library's reason (kept up to a few hundred bytes). The first report
-    // counts: no block reaches the input after it.
-    void reportInputLost(const char* cause);
-
-    // Main thread: logs "stream over/underflow detected" (warning, module
-    // "ofRtAudioSoundStream") once if any block since the last call was
-    // flagged, and one error line naming the cause the first time it finds
-    // the input lost.
+    // Main thread, once per frame: logs "stream over/underflow detected"
+    // (warning) once if any block since the last call was flagged; finds a
+    // stream that the library stopped by itself, which counts as a lost
+    // input; logs one error line naming the cause the first time it finds
+    // the input lost; and notes a stall (no block for kStallLimit while the
+    // input is not lost) with one notice line as it starts and one as it
+    // ends.
     void reportStreamProblems();
 
     // Main thread: true once the input has been reported lost.
-    bool inputLost() const { return inputState_.load(std::memory_order_acquire) == kInputLost; }
+    bool inputLost() const { return sink_->inputLost(); }
+    // Main thread: true from the update that found the stall until the one
+    // that sees blocks again.
+    bool inputStalled() const { return stalled_; }
+
+    // Closes given up on whose thread has not returned yet, in all streams.
+    static int closesInFlight();
 
 private:
     ofSoundStreamBackend* backend();
 
-    std::unique_ptr<ofSoundStreamBackend> backend_;
-    std::atomic<ofBaseSoundInput*> input_{nullptr};
-    std::atomic<bool> xrunPending_{false};
+    std::shared_ptr<ofSoundStreamBackend> backend_;
+    std::shared_ptr<ofSoundBlockSink> sink_;
     bool open_ = false;
-
-    // Live until the first loss report claims the cause buffer (failing),
-    // lost once the cause is written there.
-    enum : int { kInputLive, kInputFailing, kInputLost };
-    std::atomic<int> inputState_{kInputLive};
-    std::array<char, 512> lostCause_{};
+    ofSoundBlockSink::Clock::time_point openedAt_{};
+    bool stalled_ = false;
     bool lossLogged_ = false;
 };

@@ -19,11 +19,11 @@ struct ofxEasyFft::Impl {
     bool useNormalization = true;
 
     Poco::FastMutex mutex;
-    std::vector<float> ring;        // guarded by mutex
-    std::size_t writePos = 0;       // guarded by mutex: index of the oldest sample
-    std::vector<float> window;      // main thread: the newest samples, oldest first
-    std::vector<float> bins;        // main thread
-    bool silencedAfterLoss = false; // main thread
+    std::vector<float> ring;     // guarded by mutex
+    std::size_t writePos = 0;    // guarded by mutex: index of the oldest sample
+    std::vector<float> window;   // main thread: the newest samples, oldest first
+    std::vector<float> bins;     // main thread
+    bool windowSilenced = false; // main thread: cleared for a loss or a stall
 
     std::unique_ptr<ofxFft> fft;
     // Last, so that it is destroyed first: no block can arrive once the
@@ -80,7 +80,7 @@ void ofxEasyFft::setup(int bufferSize, fftWindowType windowType, fftImplementati
     s.ring.assign(size, 0.0f);
     s.writePos = 0;
     s.window.assign(size, 0.0f);
-    s.silencedAfterLoss = false;
+    s.windowSilenced = false;
     s.bins.assign(static_cast<std::size_t>(s.fft->getBinSize()), 0.0f);
 
     s.stream.listDevices();
@@ -127,12 +127,14 @@ void ofxEasyFft::update() {
     }
     {
         Poco::FastMutex::ScopedLock lock(s.mutex);
-        if (!s.silencedAfterLoss && s.stream.inputLost()) {
-            // The window still holds the last sound the device gave; left
-            // there, it would read as a tone that never ends.
+        // The window still holds the last sound the device gave; left there
+        // through a loss or a stall, it would read as a tone that never
+        // ends. Blocks that come after a stall fill it again as usual.
+        const bool silent = s.stream.inputLost() || s.stream.inputStalled();
+        if (silent && !s.windowSilenced) {
             std::fill(s.ring.begin(), s.ring.end(), 0.0f);
-            s.silencedAfterLoss = true;
         }
+        s.windowSilenced = silent;
         const std::size_t size = s.ring.size();
         const std::size_t oldest = s.writePos;
         std::memcpy(s.window.data(), s.ring.data() + oldest, (size - oldest) * sizeof(float));

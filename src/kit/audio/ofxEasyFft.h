@@ -54,7 +54,8 @@ public:
     // Main thread, once per frame: copy the newest window out under the lock,
     // window it, transform, and store amplitudes scaled by 2 / sum(window) so
     // that a sine of peak A centred on a bin reads A there. Once the stream
-    // has lost its input the window is silence from then on.
+    // has lost its input the window is silence from then on; while it is
+    // stalled (no block for a while), until blocks come again.
     void update();
 
     std::vector<float>& getBins();

@@ -30,9 +30,11 @@ void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    // Abort stays with its default: returning from its handler cannot stop
-    // the process from dying, and a failed assertion should leave a core.
-    for (int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+    // An abort sent from outside (kill -ABRT) ends the program as the other
+    // stop signals do. A failed assertion still ends the process at once:
+    // abort() puts the default action back and raises the signal again when
+    // the handler returns.
+    for (int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGABRT}) {
         sigaction(signal, &action, nullptr);
     }
 }

@@ -1,0 +1,239 @@
+// An audio input that stops sending without being lost: a stalled device
+// (the analysis falls silent and comes back with the blocks), a stream that
+// the audio library stopped by itself without a word (a loss), and a stop
+// that never returns (teardown leaves it behind, and a block that comes
+// after touches nothing freed).
+
+#include "Deadline.h"
+#include "LogCapture.h"
+#include "SpectrumAnalyzer.h"
+#include "ofLog.h"
+#include "ofSoundStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// What the test tells the device, and what the device did.
+struct DeviceControl {
+    // While true the device sends nothing, as a suspended sound server.
+    std::atomic<bool> paused{false};
+    // The library stopped the stream by itself: no more blocks, no report.
+    std::atomic<bool> stoppedByItself{false};
+    // close() waits for this before it returns, as a stop that hangs on a
+    // frozen server; the block handler then wakes up once more.
+    bool stopHangs = false;
+    std::promise<void> releaseStop;
+    std::atomic<bool> closeEntered{false};
+    std::atomic<bool> lateBlockSent{false};
+
+    std::atomic<long> blocks{0};
+    std::atomic<Clock::rep> lastBlockTicks{0};
+};
+
+// Plays bin 150 of a 16384-point transform, peak 0.5, from its own thread at
+// about the audio rate.
+class ScriptedDevice : public ofSoundStreamBackend {
+public:
+    explicit ScriptedDevice(std::shared_ptr<DeviceControl> control)
+        : control_(std::move(control)) {}
+    ~ScriptedDevice() override { stopThread(); }
+
+    std::vector<std::string> listDevices() override { return {}; }
+
+    bool open(const ofSoundStreamSettings& settings, ofSoundBlockSink& sink,
+              std::string&) override {
+        sink_ = &sink;
+        block_.assign(static_cast<std::size_t>(settings.bufferSize), 0.0f);
+        running_ = true;
+        thread_ = std::thread([this] { play(); });
+        return true;
+    }
+
+    void close() override {
+        if (!thread_.joinable()) {
+            return; // nothing was started
+        }
+        control_->closeEntered = true;
+        if (control_->stopHangs) {
+            control_->releaseStop.get_future().wait();
+            sendBlock();
+            control_->lateBlockSent = true;
+        }
+        stopThread();
+    }
+
+    bool streamRunning() override { return !control_->stoppedByItself; }
+
+private:
+    void play() {
+        while (running_) {
+            if (!control_->paused && !control_->stoppedByItself) {
+                sendBlock();
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    void sendBlock() {
+        for (float& v : block_) {
+            v = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * 150.0 *
+                                                  static_cast<double>(sample_++) / 16384.0));
+        }
+        // Taken before the hand-over, so it is never later than the stream's.
+        control_->lastBlockTicks = Clock::now().time_since_epoch().count();
+        sink_->deliverBlock(block_.data(), static_cast<int>(block_.size()), 1, false);
+        ++control_->blocks;
+    }
+
+    void stopThread() {
+        running_ = false;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    std::shared_ptr<DeviceControl> control_;
+    ofSoundBlockSink* sink_ = nullptr;
+    std::vector<float> block_;
+    long sample_ = 0;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+class InputStall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ofSetSoundStreamBackendFactory(
+            [control = control] { return std::make_unique<ScriptedDevice>(control); });
+    }
+    void TearDown() override { ofSetSoundStreamBackendFactory(nullptr); }
+
+    void setUpAnalyzer() {
+        analyzer = std::make_unique<SpectrumAnalyzer>();
+        analyzer->setup();
+        ASSERT_TRUE(analyzer->fft.isStreamOpen());
+    }
+
+    bool toneHeard() {
+        analyzer->update();
+        return analyzer->getUnScaledLoudestValue() > 1.0f;
+    }
+
+    bool silent() {
+        analyzer->update();
+        const std::vector<float> bands = analyzer->getSpectrum();
+        const std::vector<float>& window = analyzer->fft.getAudio();
+        return analyzer->getUnScaledLoudestValue() == 0.0f &&
+               std::all_of(bands.begin(), bands.end(), [](float v) { return v == 0.0f; }) &&
+               std::all_of(window.begin(), window.end(), [](float v) { return v == 0.0f; });
+    }
+
+    std::vector<std::string> messages(ofLogLevel level) const {
+        std::vector<std::string> found;
+        for (const auto& line : log.at(level)) {
+            EXPECT_EQ(line.module, "ofRtAudioSoundStream");
+            found.push_back(line.message);
+        }
+        return found;
+    }
+
+    std::shared_ptr<DeviceControl> control = std::make_shared<DeviceControl>();
+    LogCapture log;
+    std::unique_ptr<SpectrumAnalyzer> analyzer;
+};
+
+const std::string kStalled =
+    "the audio input stalled: no sound for 0.5 s, the analysis hears silence until it comes back";
+const std::string kBack = "the audio input is back";
+
+TEST_F(InputStall, AnalysisFallsSilentWhileNoBlockComesAndHearsTheBlocksAgain) {
+    setUpAnalyzer();
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+        << "the tone never reached the analysis";
+
+    control->paused = true;
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return silent(); }))
+        << "the analysis still hears the last window of a stalled input";
+    // Not before the limit: the blocks of a busy machine come late, not never.
+    const Clock::time_point lastBlock{Clock::duration(control->lastBlockTicks.load())};
+    EXPECT_GE(Clock::now() - lastBlock, ofSoundStream::kStallLimit);
+    EXPECT_TRUE(analyzer->fft.isStreamOpen());
+
+    control->paused = false;
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+        << "blocks after the stall never reached the analysis";
+
+    EXPECT_EQ(messages(OF_LOG_NOTICE), (std::vector<std::string>{kStalled, kBack}));
+    EXPECT_TRUE(log.at(OF_LOG_ERROR).empty()) << "a stall is not a loss";
+    EXPECT_TRUE(log.at(OF_LOG_WARNING).empty());
+
+    analyzer.reset();
+    EXPECT_TRUE(log.at(OF_LOG_WARNING).empty()) << "a healthy stream stops without waiting";
+    EXPECT_EQ(ofSoundStream::closesInFlight(), 0);
+}
+
+TEST_F(InputStall, StreamTheLibraryStoppedByItselfIsALossSaidOnce) {
+    setUpAnalyzer();
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+        << "the tone never reached the analysis";
+
+    control->stoppedByItself = true;
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return silent(); }))
+        << "the analysis still hears a stream that the library closed";
+    // However long the frames go on, it stays silent and is said once.
+    const Deadline later(2 * ofSoundStream::kStallLimit);
+    while (!later.passed()) {
+        ASSERT_TRUE(silent());
+        std::this_thread::sleep_for(16ms);
+    }
+    EXPECT_EQ(messages(OF_LOG_ERROR),
+              (std::vector<std::string>{"lost the audio input, going on without sound: the audio "
+                                        "library stopped the stream by itself"}));
+    EXPECT_TRUE(log.at(OF_LOG_NOTICE).empty()) << "a closed stream is a loss, not a stall";
+}
+
+TEST_F(InputStall, TeardownLeavesAStopThatHangsBehindAndItsLateBlockReachesNothing) {
+    control->stopHangs = true;
+    setUpAnalyzer();
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+        << "the tone never reached the analysis";
+
+    // The analyser, its front end with the window the audio thread writes
+    // into, and the stream all go while the device's stop still hangs.
+    std::atomic<bool> tornDown{false};
+    std::thread teardown([&] {
+        analyzer.reset();
+        tornDown = true;
+    });
+    const bool finished = Deadline(30s).waitFor([&] { return tornDown.load(); });
+    control->releaseStop.set_value();
+    teardown.join();
+    ASSERT_TRUE(finished) << "teardown waited for a stop that hangs";
+    EXPECT_TRUE(control->closeEntered);
+
+    EXPECT_EQ(messages(OF_LOG_WARNING),
+              (std::vector<std::string>{"the audio library did not stop its stream within 2 s; "
+                                        "leaving without waiting for it"}));
+
+    // The released stop hands over one more block, into storage that must
+    // still be alive (the sanitizer runs see to it) and reach no input.
+    ASSERT_TRUE(Deadline(30s).waitFor([&] { return ofSoundStream::closesInFlight() == 0; }))
+        << "the stop left behind never finished";
+    EXPECT_TRUE(control->lateBlockSent);
+}
+
+} // namespace
