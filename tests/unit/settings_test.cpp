@@ -2,6 +2,7 @@
 // tree, in-place updates of existing files, what hand-edited values load as,
 // and the file system failures a save must survive without losing the file.
 
+#include "CaseNames.h"
 #include "CommaLocale.h"
 #include "fftShapes.h"
 #include "ofLog.h"
@@ -101,6 +102,14 @@ void loadInto(ofParameterGroup& panel, const std::string& name = "settings.xml")
     xml.deserialize(panel);
 }
 
+// What the panel does on 'j'.
+void saveFrom(const ofParameterGroup& panel, const std::string& name = "settings.xml") {
+    ofXml xml;
+    xml.load(name);
+    xml.serialize(panel);
+    xml.save(name);
+}
+
 // A fresh data folder per test, the real parameter tree, and the kit's
 // console lines captured as printed.
 class SettingsFile : public ::testing::Test {
@@ -123,13 +132,7 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    // What the panel does on 'j'.
-    void save(const std::string& name = "settings.xml") {
-        ofXml xml;
-        xml.load(name);
-        xml.serialize(panel);
-        xml.save(name);
-    }
+    void save(const std::string& name = "settings.xml") { saveFrom(panel, name); }
     void load(const std::string& name = "settings.xml") { loadInto(panel, name); }
 
     fs::path file() const { return folder_ / "settings.xml"; }
@@ -485,23 +488,141 @@ TEST_F(SettingsFile, MissingValueKeepsItsValueAndIsAppendedLastInItsGroup) {
     EXPECT_EQ(readFile(file()), expected);
 }
 
-// A value element that holds an element is not one of ours: it loads as the
-// concatenation of its texts, and a save leaves it alone, so that saving
-// again never drifts.
-TEST_F(SettingsFile, ValueElementHoldingAnElementIsLeftAsItIs) {
-    const std::string text = replaceOnce(defaultFile(), "<Peak_Color>255, 0, 0, 255<",
-                                         "<Peak_Color>1, 2, 3, 4<b>5</b><");
-    writeFile(file(), text);
-    load();
-    EXPECT_EQ(shapes.peakColor.get(), ofColor::fromBytes(1, 2, 3, 45));
-    save();
-    // The writer's own line break goes before the end tag, nothing else moves.
-    const std::string saved = readFile(file());
-    EXPECT_EQ(saved, replaceOnce(text, "<b>5</b></Peak_Color>", "<b>5</b>\n\t\t\t</Peak_Color>"));
-    load();
-    save();
-    EXPECT_EQ(readFile(file()), saved);
+// A value element as a user may edit it, the value set before a save, the
+// element as the save writes it into the otherwise unchanged file, and what a
+// load reads back from there. The element's own text takes the value; the
+// comments and elements around it stay, and only the element's direct texts
+// are its value. Saving what was loaded must leave the file as it is.
+struct EditedElement {
+    std::string what;
+    std::string edited;
+    std::function<void(fftShapes&)> assign;
+    std::string saved;
+    std::function<std::string(const fftShapes&)> read;
+    std::string loaded;
+    std::vector<std::string> logged; // by the first save
+};
+
+void PrintTo(const EditedElement& c, std::ostream* out) {
+    *out << c.what;
 }
+
+const auto setMaxVolume = [](fftShapes& s) { s.maxVolume = 99; };
+const auto setThickness = [](fftShapes& s) { s.thickness = 31; };
+const auto maxVolumeOf = [](const fftShapes& s) { return intOf(s.maxVolume); };
+const auto thicknessOf = [](const fftShapes& s) { return intOf(s.thickness); };
+const auto typeOf = [](const fftShapes& s) { return s.shapeTypeName.get(); };
+
+const std::vector<EditedElement> kEditedElements = {
+    {"text then an element",
+     "<Max_Volume>80<b/></Max_Volume>",
+     setMaxVolume,
+     "<Max_Volume>99<b/></Max_Volume>",
+     maxVolumeOf,
+     "99",
+     {}},
+    {"text then a comment",
+     "<Thickness>30<!-- note --></Thickness>",
+     setThickness,
+     "<Thickness>31<!-- note --></Thickness>",
+     thicknessOf,
+     "31",
+     {}},
+    {"text then an element holding text",
+     "<Peak_Color>1, 2, 3, 4<b>5</b></Peak_Color>",
+     [](fftShapes& s) { s.peakColor = ofColor::fromBytes(1, 2, 3, 4); },
+     "<Peak_Color>1, 2, 3, 4<b>5</b></Peak_Color>",
+     [](const fftShapes& s) { return colorOf(s.peakColor); },
+     "1 2 3 4",
+     {}},
+    {"text split by a comment",
+     "<Max_Volume>8<!--x-->0</Max_Volume>",
+     setMaxVolume,
+     "<Max_Volume>99<!--x--></Max_Volume>",
+     maxVolumeOf,
+     "99",
+     {}},
+    {"a comment then text",
+     "<Thickness><!-- note -->30</Thickness>",
+     setThickness,
+     "<Thickness><!-- note -->31</Thickness>",
+     thicknessOf,
+     "31",
+     {}},
+    {"CDATA text",
+     "<Max_Volume><![CDATA[80]]></Max_Volume>",
+     setMaxVolume,
+     "<Max_Volume><![CDATA[99]]></Max_Volume>",
+     maxVolumeOf,
+     "99",
+     {}},
+    {"only a comment",
+     "<Thickness><!-- note --></Thickness>",
+     setThickness,
+     "<Thickness><!-- note -->31</Thickness>",
+     thicknessOf,
+     "31",
+     {}},
+    // Not 80, the default, so that the load is seen to read it.
+    {"an element first",
+     "<Max_Volume><b/>70</Max_Volume>",
+     setMaxVolume,
+     "<Max_Volume><b/>70</Max_Volume>",
+     maxVolumeOf,
+     "70",
+     {"[warning] ofXml: serialize(): <Max_Volume> starts with an element, so its value 99 is "
+      "not saved\n"}},
+    // A line break that the writer added here would come back in the string.
+    {"a string then an element",
+     "<Type>Sp<b/></Type>",
+     [](fftShapes& s) { s.shapeTypeName = "Spire"; },
+     "<Type>Spire<b/></Type>",
+     typeOf,
+     "Spire",
+     {}},
+    {"a string that a CDATA section cannot hold",
+     "<Type><![CDATA[x<y]]></Type>",
+     [](fftShapes& s) { s.shapeTypeName = "a]]>b"; },
+     "<Type>a]]&gt;b</Type>",
+     typeOf,
+     "a]]>b",
+     {}},
+    {"an empty string beside a comment",
+     "<Type>Spire<!-- c --></Type>",
+     [](fftShapes& s) { s.shapeTypeName = ""; },
+     "<Type><!-- c --></Type>",
+     typeOf,
+     "",
+     {}},
+};
+
+class SaveIntoAnEditedElement : public SettingsFile,
+                                public ::testing::WithParamInterface<EditedElement> {};
+
+TEST_P(SaveIntoAnEditedElement, ChangesOnlyItsValueAndLoadsBackWhatItWrote) {
+    const EditedElement& c = GetParam();
+    const std::string name = c.edited.substr(1, c.edited.find('>') - 1);
+    const std::string line = defaultLine(name);
+    const std::string edited =
+        replaceOnce(defaultFile(), line, line.substr(0, line.find('<')) + c.edited + "\n");
+    writeFile(file(), edited);
+    c.assign(shapes);
+    save();
+    const std::string saved = readFile(file());
+    EXPECT_EQ(saved, replaceOnce(edited, c.edited, c.saved));
+    EXPECT_EQ(lines, c.logged);
+
+    lines.clear();
+    ParameterTree fresh;
+    loadInto(fresh.panel);
+    EXPECT_EQ(c.read(fresh.shapes), c.loaded);
+    saveFrom(fresh.panel);
+    EXPECT_EQ(readFile(file()), saved);
+    EXPECT_TRUE(lines.empty()) << joined(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandEdited, SaveIntoAnEditedElement, ::testing::ValuesIn(kEditedElements),
+                         NamedByItsPrint());
 
 TEST_F(SettingsFile, EmptyGroupElementGetsItsChildrenIndented) {
     std::string text = defaultFile();

@@ -3,6 +3,7 @@
 #include "ofLog.h"
 #include "ofXmlDocument.h"
 #include "ofXmlValueText.h"
+#include "ofXmlWriter.h"
 
 #include <Poco/DOM/Node.h>
 #include <Poco/DOM/Text.h>
@@ -69,27 +70,80 @@ Element* findOrAppend(Document& document, Element& parent, const std::string& na
     return created.get();
 }
 
-bool hasChildElement(const Element& element) {
+bool isText(const Node& node) {
+    return node.nodeType() == Node::TEXT_NODE || node.nodeType() == Node::CDATA_SECTION_NODE;
+}
+
+// What a load reads from a value element: its own texts, in order. Comments
+// and the texts of nested elements are not part of it.
+std::string directText(const Element& element) {
+    std::string text;
     for (Node* child = element.firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (child->nodeType() == Node::ELEMENT_NODE) {
-            return true;
+        if (isText(*child)) {
+            text += child->getNodeValue();
         }
+    }
+    return text;
+}
+
+// White space before the first element is layout, not the start of a value:
+// where two tags touch, the writer puts its own line break between them.
+bool startsWithElement(const Element& element) {
+    for (Node* child = element.firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (child->nodeType() == Node::TEXT_NODE && ofxml::isLayoutText(child->getNodeValue())) {
+            continue;
+        }
+        return child->nodeType() == Node::ELEMENT_NODE;
     }
     return false;
 }
 
-// An element holding other elements is not a value element of this
-// system's files: leave it as it is rather than lose what it holds (it still
-// loads as the concatenation of its texts, so load and save agree).
-// Otherwise the value text takes the place of whatever text it held.
+// A CDATA section is written back raw, so it only takes plain ASCII without
+// its own terminator; any other value goes into a text node, which the
+// writer escapes so that the file always loads again.
+bool fitsInSection(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\n') || byte >= 0x7f) {
+            return false;
+        }
+    }
+    return text.find("]]>") == std::string::npos;
+}
+
+// The value takes the place of the element's own text, so that a load reads
+// back exactly what was written; comments, processing instructions and
+// nested elements stay where the user put them. An element that starts with
+// an element is not a value this system wrote: it is left whole rather than
+// reshaped, and a value that differs from what it holds is reported as lost.
 void setValueText(Document& document, Element& element, const std::string& text) {
-    if (hasChildElement(element)) {
+    if (startsWithElement(element)) {
+        if (directText(element) != text) {
+            ofLogWarning("ofXml") << "serialize(): <" << element.nodeName()
+                                  << "> starts with an element, so its value " << text
+                                  << " is not saved";
+        }
         return;
     }
-    while (Node* child = element.firstChild()) {
-        element.removeChild(child);
+    Node* kept = nullptr;
+    Node* child = element.firstChild();
+    while (child != nullptr) {
+        Node* next = child->nextSibling();
+        if (isText(*child)) {
+            if (kept == nullptr && !text.empty()) {
+                kept = child;
+            } else {
+                element.removeChild(child);
+            }
+        }
+        child = next;
     }
-    if (!text.empty()) {
+    if (kept != nullptr && kept->nodeType() == Node::CDATA_SECTION_NODE && !fitsInSection(text)) {
+        AutoPtr<Poco::XML::Text> node = document.createTextNode(text);
+        element.replaceChild(node, kept);
+    } else if (kept != nullptr) {
+        kept->setNodeValue(text);
+    } else if (!text.empty()) {
         AutoPtr<Poco::XML::Text> node = document.createTextNode(text);
         element.appendChild(node);
     }
@@ -122,7 +176,7 @@ void deserializeFrom(const Element& parent, ofAbstractParameter& parameter) {
         return;
     }
     if (element != nullptr) {
-        assignValueText(parameter, element->innerText());
+        assignValueText(parameter, directText(*element));
     }
 }
 

@@ -123,7 +123,7 @@ public:
     void writeTopLevel(const Node& node) {
         // Nodes beside the root (comments, processing instructions) each get
         // a line of their own; the root's end tag is followed by one line feed.
-        writeNode(node, 0);
+        writeNode(node, 0, true);
         out_ += '\n';
         textSinceTag_ = true;
     }
@@ -137,13 +137,21 @@ private:
         first_ = false;
     }
 
-    static bool hasChildElement(const Node& node) {
-        for (Node* child = node.firstChild(); child != nullptr; child = child->nextSibling()) {
-            if (child->nodeType() == Node::ELEMENT_NODE) {
-                return true;
+    // Line breaks are layout only between the children of an element that
+    // holds elements and no text of its own: anywhere else a load would read
+    // them as part of the element's value.
+    static bool takesLineBreaks(const Node& element) {
+        bool holdsElement = false;
+        for (Node* child = element.firstChild(); child != nullptr; child = child->nextSibling()) {
+            const auto type = child->nodeType();
+            if (type == Node::ELEMENT_NODE) {
+                holdsElement = true;
+            } else if (type == Node::CDATA_SECTION_NODE ||
+                       (type == Node::TEXT_NODE && !isLayoutText(child->getNodeValue()))) {
+                return false;
             }
         }
-        return false;
+        return holdsElement;
     }
 
     static bool isEmpty(const Node& node) {
@@ -171,8 +179,10 @@ private:
         }
     }
 
-    void writeElement(const Node& element, int depth) {
-        breakLine(depth);
+    void writeElement(const Node& element, int depth, bool lineBreaks) {
+        if (lineBreaks) {
+            breakLine(depth);
+        }
         out_ += '<';
         out_ += element.nodeName();
         writeAttributes(element);
@@ -183,10 +193,11 @@ private:
         }
         out_ += '>';
         textSinceTag_ = false;
+        const bool inside = lineBreaks && takesLineBreaks(element);
         for (Node* child = element.firstChild(); child != nullptr; child = child->nextSibling()) {
-            writeNode(*child, depth + 1);
+            writeNode(*child, depth + 1, inside);
         }
-        if (hasChildElement(element)) {
+        if (inside) {
             breakLine(depth);
         }
         out_ += "</";
@@ -195,10 +206,11 @@ private:
         textSinceTag_ = false;
     }
 
-    void writeNode(const Node& node, int depth) {
+    // `lineBreaks`: whether the node's parent takes line breaks between its children.
+    void writeNode(const Node& node, int depth, bool lineBreaks) {
         switch (node.nodeType()) {
         case Node::ELEMENT_NODE:
-            writeElement(node, depth);
+            writeElement(node, depth, lineBreaks);
             break;
         case Node::TEXT_NODE:
             if (!node.getNodeValue().empty()) {
@@ -214,14 +226,18 @@ private:
             textSinceTag_ = true;
             break;
         case Node::COMMENT_NODE:
-            breakLine(depth);
+            if (lineBreaks) {
+                breakLine(depth);
+            }
             out_ += "<!--";
             out_ += node.getNodeValue();
             out_ += "-->";
             textSinceTag_ = false;
             break;
         case Node::PROCESSING_INSTRUCTION_NODE:
-            breakLine(depth);
+            if (lineBreaks) {
+                breakLine(depth);
+            }
             out_ += "<?";
             out_ += node.nodeName();
             if (!node.getNodeValue().empty()) {
@@ -243,6 +259,10 @@ private:
 };
 
 } // namespace
+
+bool isLayoutText(const std::string& text) {
+    return text.find_first_not_of(" \t\n\r") == std::string::npos;
+}
 
 std::string escapeText(const std::string& text) {
     return escape(text, false);
