@@ -29,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 // What the test tells the device, and what the device did.
 struct DeviceControl {
+    // One block at once, then nothing for a while, then the sound: how
+    // PulseAudio starts a recording.
+    bool startsSlowly = false;
     // While true the device sends nothing, as a suspended sound server.
     std::atomic<bool> paused{false};
     // The library stopped the stream by itself: no more blocks, no report.
@@ -80,6 +83,10 @@ public:
 
 private:
     void play() {
+        if (control_->startsSlowly) {
+            sendBlock();
+            std::this_thread::sleep_for(3 * ofSoundStream::kStallLimit);
+        }
         while (running_) {
             if (!control_->paused && !control_->stoppedByItself) {
                 sendBlock();
@@ -133,6 +140,9 @@ protected:
         return analyzer->getUnScaledLoudestValue() > 1.0f;
     }
 
+    // 64 blocks of 256 fill the 16384-sample window: the sound flows.
+    bool toneFillsTheWindow() { return toneHeard() && control->blocks >= 64; }
+
     bool silent() {
         analyzer->update();
         const std::vector<float> bands = analyzer->getSpectrum();
@@ -162,7 +172,7 @@ const std::string kBack = "the audio input is back";
 
 TEST_F(InputStall, AnalysisFallsSilentWhileNoBlockComesAndHearsTheBlocksAgain) {
     setUpAnalyzer();
-    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneFillsTheWindow(); }))
         << "the tone never reached the analysis";
 
     control->paused = true;
@@ -184,6 +194,14 @@ TEST_F(InputStall, AnalysisFallsSilentWhileNoBlockComesAndHearsTheBlocksAgain) {
     analyzer.reset();
     EXPECT_TRUE(log.at(OF_LOG_WARNING).empty()) << "a healthy stream stops without waiting";
     EXPECT_EQ(ofSoundStream::closesInFlight(), 0);
+}
+
+TEST_F(InputStall, ServerThatTakesAWhileToStartSendingIsNoStall) {
+    control->startsSlowly = true;
+    setUpAnalyzer();
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+        << "the tone never reached the analysis";
+    EXPECT_TRUE(log.at(OF_LOG_NOTICE).empty());
 }
 
 TEST_F(InputStall, StreamTheLibraryStoppedByItselfIsALossSaidOnce) {

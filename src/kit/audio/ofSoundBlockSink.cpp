@@ -10,6 +10,7 @@ void ofSoundBlockSink::deliverBlock(float* input, int frames, int channels, bool
     }
     // A clock read is a vDSO call: no system call, nothing to wait on.
     lastBlockTicks_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+    blockCount_.fetch_add(1, std::memory_order_relaxed);
     if (xrun) {
         xrunPending_.store(true, std::memory_order_relaxed);
     }
@@ -55,6 +56,7 @@ ofSoundBlockSink::Clock::time_point ofSoundBlockSink::lastBlockTime() const {
 
 void ofSoundBlockSink::rearm() {
     lastBlockTicks_.store(0, std::memory_order_relaxed);
+    blockCount_.store(0, std::memory_order_relaxed);
     xrunPending_.store(false, std::memory_order_relaxed);
     inputState_.store(kInputLive, std::memory_order_release);
 }

@@ -46,6 +46,9 @@ public:
     // point of zero) while none has arrived since the last rearm().
     Clock::time_point lastBlockTime() const;
 
+    // Main thread: blocks delivered since the last rearm().
+    unsigned blockCount() const { return blockCount_.load(std::memory_order_relaxed); }
+
     // Main thread, before the device opens: a live input with no block yet.
     void rearm();
 
@@ -63,6 +66,7 @@ private:
     std::atomic<bool> xrunPending_{false};
     // Clock ticks of the newest block; 0 while none has arrived.
     std::atomic<Clock::rep> lastBlockTicks_{0};
+    std::atomic<unsigned> blockCount_{0};
 
     // Live until the first loss report claims the cause buffer (failing),
     // lost once the cause is written there.

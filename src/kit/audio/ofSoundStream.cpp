@@ -15,6 +15,9 @@ const char* const kModule = "ofRtAudioSoundStream";
 
 std::atomic<int> gClosesInFlight{0};
 
+// About 0.17 s of 256-frame blocks at 48000 Hz.
+constexpr unsigned kBlocksBeforeStallWatch = 32;
+
 ofSoundStreamBackendFactory& backendFactory() {
     static ofSoundStreamBackendFactory factory;
     return factory;
@@ -147,9 +150,11 @@ void ofSoundStream::reportStreamProblems() {
             // sink: that is a loss, not a stall.
             if (!backend_->streamRunning()) {
                 sink_->reportInputLost("the audio library stopped the stream by itself");
-            } else if (anyBlock && !stalled_) {
-                // Before the first block the window is silent anyway, and
-                // a server takes a moment to start sending.
+            } else if (!stalled_ && sink_->blockCount() >= kBlocksBeforeStallWatch) {
+                // A server takes a moment to start sending: PulseAudio hands
+                // over one silent block at once and the first recorded ones
+                // two seconds later. Until the blocks flow the window holds
+                // next to nothing anyway.
                 stalled_ = true;
                 ofLogNotice(kModule) << "the audio input stalled: no sound for "
                                      << std::chrono::duration<double>(kStallLimit).count()

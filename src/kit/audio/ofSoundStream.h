@@ -111,7 +111,8 @@ public:
     // Main thread: true once the input has been reported lost.
     bool inputLost() const { return sink_->inputLost(); }
     // Main thread: true from the update that found the stall until the one
-    // that sees blocks again.
+    // that sees blocks again. Watched for once the blocks flow, not while the
+    // stream starts.
     bool inputStalled() const { return stalled_; }
 
     // Closes given up on whose thread has not returned yet, in all streams.
