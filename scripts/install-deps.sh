@@ -21,6 +21,9 @@ PACKAGES=(
     clang libclang-rt-14-dev
     # the real program under a virtual display with a private sound server
     xvfb xauth x11-utils xdotool imagemagick pulseaudio pulseaudio-utils sox procps locales
+    # and a JACK server; jackd1, since jackd2 would remove the libjack-dev
+    # (JACK1) that librtaudio-dev depends on
+    jackd1
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # The real program in hostile surroundings, one section each: no audio
 # server; the audio server going away while it runs (the form stops growing,
-# no thread spins, the loss is said once); a data folder it
-# cannot write; damaged settings files; the stop signals while growing;
-# and a bounded run whose resident memory must level off once the mesh
-# wraps. Nothing may crash or hang, and no settings file may be lost.
+# no thread spins, the loss is said once); the audio input stalling while
+# the server lives (a suspended sink: the form stops growing, grows again
+# once sound comes back, and SIGTERM during a stall or Escape with the
+# server frozen still ends the program within seconds); two inputs described
+# alike, so that the library may mark none as the default; a data folder it
+# cannot write; damaged settings files; the stop signals (INT, TERM, HUP,
+# QUIT, ABRT) while growing; and a bounded run whose resident memory must
+# level off once the mesh wraps. Nothing may crash or hang, and no settings
+# file may be lost.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 
+# A sound server left stopped (SIGSTOP) would hang the cleanup's pulseaudio
+# --kill and every client the cleanup waits for: wake it first.
+frozen_pulse_pid=""
+hostile_cleanup() {
+    [ -z "$frozen_pulse_pid" ] || kill -CONT "$frozen_pulse_pid" 2>/dev/null || true
+    e2e_cleanup
+}
+trap hostile_cleanup EXIT
+
 # rss_kib PID: resident memory of a running process.
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
-
-# expect_log TEXT: the program's output comes to hold TEXT (fixed string).
-expect_log() { e2e_wait_for_log "$1" || e2e_fail "no line with: $1"; }
 
 # stop_cleanly [SIGNAL]: the program ends on the signal with status 0.
 stop_cleanly() {
@@ -22,51 +33,16 @@ stop_cleanly() {
     [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS after SIG${1:-TERM}"
 }
 
-# differs_from_before: a new screenshot differs from before.png in more than
-# 1000 pixels; the count is left in diff.
-differs_from_before() {
-    e2e_screenshot "$E2E_TMP/after.png"
-    diff="$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)"
-    diff="${diff%% *}"
-    [ "${diff%.*}" -gt 1000 ] 2>/dev/null
-}
-
-# screen_changes_after KEY: a screenshot before and after the key differ,
-# so the frame loop is still drawing and still hears the keyboard.
-screen_changes_after() {
-    e2e_screenshot "$E2E_TMP/before.png"
-    e2e_key "$1"
-    diff=""
-    e2e_wait_until 30 differs_from_before || e2e_fail "screen unchanged after '$1' ($diff pixels)"
-}
-
 # --- no audio server --------------------------------------------------------------
 e2e_log "section: no audio server"
 e2e_start_app PULSE_SERVER=unix:/nonexistent
-expect_log "could not open the audio input"
+e2e_expect_log "could not open the audio input"
 e2e_wait_for_frame
 e2e_alive || e2e_fail "program died without an audio server"
-screen_changes_after d
+e2e_screen_changes_after d
 stop_cleanly TERM
 
 # --- the audio server goes away -------------------------------------------------
-# exports: how many mesh_stuff_<ms>.ply files the data folder holds.
-exports() { ls "$E2E_DATA" | grep -c '^mesh_stuff_' || true; }
-exports_more_than() { [ "$(exports)" -gt "$1" ]; }
-
-# export_vertices: 's' and Escape in the dialog export the form as
-# mesh_stuff_<ms>.ply; prints the new file's vertex count.
-export_vertices() {
-    local before file
-    before=$(exports)
-    e2e_answer_export "" Escape
-    e2e_wait_until 30 exports_more_than "$before" || e2e_fail "no new export"
-    e2e_wait_until 10 e2e_no_dialog || e2e_fail "the export dialog stays on screen"
-    # The time stamps have the same number of digits: the last name is the newest.
-    file="$E2E_DATA/$(ls "$E2E_DATA" | grep '^mesh_stuff_' | LC_ALL=C sort | tail -n1)"
-    awk '/^element vertex / { v = $3 } /^end_header/ { print v + 0; exit }' "$file"
-}
-
 # thread_ticks PID: one line per thread, "tid name ticks" (user + system),
 # sorted for join.
 thread_ticks() {
@@ -85,11 +61,11 @@ e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh from the tone ($E2E_PIXELS
 e2e_stop_pulse
 e2e_alive || e2e_fail "program died when the audio server ended"
 lost_line="lost the audio input, going on without sound: "
-expect_log "$lost_line"
+e2e_expect_log "$lost_line"
 # The form stops growing: two exports seconds apart hold the same vertices,
 # and no thread spins on the dead input meanwhile. Only the frame loop (the
 # main thread) and the software rasteriser's threads may keep a core busy.
-first=$(export_vertices)
+first=$(e2e_export_vertices)
 [ "$first" -gt 0 ] || e2e_fail "the first export after the loss holds no vertices"
 ticks_per_second=$(getconf CLK_TCK)
 thread_ticks "$E2E_APP_PID" >"$E2E_TMP/ticks-before"
@@ -106,15 +82,113 @@ busy=$(LC_ALL=C join "$E2E_TMP/ticks-before" "$E2E_TMP/ticks-after" |
             if (share > 0.10) printf "%s(%s) %.0f%% ", $2, $1, share * 100
         }')
 [ -z "$busy" ] || e2e_fail "threads busy after the input was lost: $busy"
-second=$(export_vertices)
+second=$(e2e_export_vertices)
 e2e_log "vertices in the exports after the loss: $first, then $second"
 [ "$second" -eq "$first" ] || e2e_fail "the form grew after the input was lost: $first, then $second"
-lines=$(grep -cF "$lost_line" "$E2E_APP_LOG" || true)
+lines=$(e2e_log_count "$lost_line")
 [ "$lines" -eq 1 ] || e2e_fail "the loss was said $lines times"
-screen_changes_after d
+e2e_screen_changes_after d
 stop_cleanly TERM
 unset PULSE_SERVER PULSE_RUNTIME_PATH
 rm -f "$E2E_DATA"/mesh_stuff_*.ply
+
+# --- the audio input stalls ---------------------------------------------------------
+# A suspended sink keeps the server up but its monitor delivers nothing: the
+# input stalls without being lost.
+stall_line="the audio input stalled: no sound for 0.5 s"
+back_line="the audio input is back"
+
+log_count_at_least() { [ "$(e2e_log_count "$1")" -ge "$2" ]; }
+no_loss_said() {
+    [ "$(e2e_log_count "$lost_line")" -eq 0 ] || e2e_fail "a stall was reported as a lost input"
+}
+
+# grows_past COUNT: a new export holds more than COUNT vertices.
+grows_past() {
+    local now
+    now=$(e2e_export_vertices) || e2e_fail "the export failed"
+    e2e_log "vertices now: $now"
+    [ "$now" -gt "$1" ]
+}
+
+e2e_log "section: the audio input stalls"
+e2e_start_pulse
+e2e_write_settings Show_Debug=0
+e2e_play_tone 439.453125 90
+e2e_start_app
+e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh from the tone ($E2E_PIXELS red pixels)"
+pactl suspend-sink qsink 1
+e2e_wait_until 30 log_count_at_least "$stall_line" 1 || e2e_fail "the stall was not said"
+first=$(e2e_export_vertices)
+# A measurement interval: the form must not grow across it.
+sleep 3
+second=$(e2e_export_vertices)
+e2e_log "vertices in the exports during the stall: $first, then $second"
+[ "$second" -eq "$first" ] || e2e_fail "the form grew during the stall: $first, then $second"
+no_loss_said
+# Another pitch, so that what grows the form is sound played after the stall.
+pactl suspend-sink qsink 0
+e2e_play_tone 659.1796875 60
+e2e_wait_until 60 grows_past "$second" || e2e_fail "the form did not grow again after the stall"
+e2e_expect_log "$back_line"
+no_loss_said
+pactl suspend-sink qsink 1
+e2e_wait_until 30 log_count_at_least "$stall_line" 2 || e2e_fail "the second stall was not said"
+start_ns=$(date +%s%N)
+kill -TERM "$E2E_APP_PID"
+e2e_ends_within 5 "SIGTERM during a stall" "$start_ns"
+pactl suspend-sink qsink 0
+
+# The server itself stops answering: frozen, its socket still open.
+e2e_start_app
+e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh before the server froze ($E2E_PIXELS red pixels)"
+pulse_pid="$(cat "$E2E_PULSE_DIR/pid" 2>/dev/null || true)"
+[ -n "$pulse_pid" ] && [ "$(cat "/proc/$pulse_pid/comm" 2>/dev/null)" = pulseaudio ] ||
+    e2e_fail "no pid of the private pulseaudio in $E2E_PULSE_DIR/pid"
+frozen_pulse_pid="$pulse_pid"
+kill -STOP "$pulse_pid"
+e2e_key Escape
+start_ns=$(date +%s%N)
+e2e_ends_within 5 "Escape with the server frozen" "$start_ns"
+kill -CONT "$pulse_pid"
+frozen_pulse_pid=""
+e2e_stop_pulse
+unset PULSE_SERVER PULSE_RUNTIME_PATH
+rm -f "$E2E_DATA"/mesh_stuff_*.ply
+
+# --- two inputs described alike ---------------------------------------------------
+# Null sinks made without a description are all "Null Output", so their
+# monitors share one name and the library may tell none of them from the
+# server's default; the program must then still hear the default input or
+# say which one it opened instead.
+e2e_log "section: two inputs described alike"
+e2e_start_pulse
+pactl load-module module-null-sink sink_name=qsink2 rate=48000 format=float32le channels=1 >/dev/null
+alike=$(LC_ALL=C pactl list sources | grep -c 'Description: Monitor of Null Output' || true)
+[ "$alike" -eq 2 ] || e2e_fail "$alike sources described 'Monitor of Null Output', not 2"
+[ "$(pactl get-default-source)" = qsink.monitor ] || e2e_fail "the default input moved off qsink.monitor"
+e2e_write_settings Show_Debug=0
+e2e_play_tone 439.453125 60
+e2e_start_app
+no_default_line="no listed audio input is marked as the default"
+# grows_or_says: sets held to which of the two came first.
+grows_or_says() {
+    if grep -qF -- "$no_default_line" "$E2E_APP_LOG"; then
+        held="the program said no input is marked as the default"
+    elif e2e_mesh_shows; then
+        held="the form grew"
+    else
+        return 1
+    fi
+}
+held=""
+e2e_wait_until 60 grows_or_says ||
+    e2e_fail "neither did the form grow nor did the program say no input is the default"
+e2e_log "with two inputs described alike: $held"
+e2e_log "device lines: $(grep -F 'ofRtAudioSoundStream: [' "$E2E_APP_LOG" | tr '\n' ';' || true)"
+stop_cleanly TERM
+e2e_stop_pulse
+unset PULSE_SERVER PULSE_RUNTIME_PATH
 
 # --- a data folder that cannot be written ---------------------------------------
 e2e_log "section: unwritable data folder"
@@ -132,10 +206,10 @@ E2E_PIDS+=("$E2E_APP_PID")
 e2e_wait_for_window
 e2e_wait_for_frame
 e2e_key j
-expect_log 'ofXml: save(): couldn'"'"'t write'
+e2e_expect_log 'ofXml: save(): couldn'"'"'t write'
 # The export: a title typed into the dialog, then Return.
 e2e_answer_export "locked out" Return
-expect_log 'ofMesh: save(): couldn'"'"'t write'
+e2e_expect_log 'ofMesh: save(): couldn'"'"'t write'
 e2e_alive || e2e_fail "program died after the failed writes"
 [ "$(sha256sum <"$E2E_DATA/settings.xml")" = "$before" ] || e2e_fail "settings.xml changed"
 [ "$(ls "$E2E_DATA")" = "settings.xml" ] || e2e_fail "files appeared: $(ls "$E2E_DATA")"
@@ -155,7 +229,7 @@ damaged_case() {
     # The file is read before the first frame.
     e2e_wait_for_frame
     e2e_alive || e2e_fail "program died on the $name settings file"
-    [ -z "$line" ] || expect_log "$line"
+    [ -z "$line" ] || e2e_expect_log "$line"
     stop_cleanly TERM
     [ "$(sha256sum <"$E2E_DATA/settings.xml")" = "$sum" ] || e2e_fail "$name settings file changed"
 }
@@ -180,7 +254,7 @@ e2e_start_pulse
 e2e_play_tone 439.453125 60
 e2e_write_settings Show_Debug=0
 cp "$E2E_DATA/settings.xml" "$E2E_TMP/before-signals.xml"
-for sig in INT TERM HUP; do
+for sig in INT TERM HUP QUIT ABRT; do
     e2e_log "section: SIG$sig while growing"
     e2e_start_app
     e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh before SIG$sig ($E2E_PIXELS red pixels)"

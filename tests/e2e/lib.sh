@@ -287,3 +287,158 @@ e2e_answer_export() {
     [ -z "$text" ] || xdotool type --delay 60 "$text"
     xdotool key --delay 80 "$key"
 }
+
+# e2e_expect_log TEXT: the program's output comes to hold TEXT (fixed
+# string), or the test fails.
+e2e_expect_log() { e2e_wait_for_log "$1" || e2e_fail "no line with: $1"; }
+
+# e2e_log_count TEXT: how many lines of the program's output hold TEXT.
+e2e_log_count() { grep -cF -- "$1" "$E2E_APP_LOG" || true; }
+
+# e2e_exports: how many mesh_stuff_<ms>.ply files the data folder holds.
+e2e_exports() { ls "$E2E_DATA" | grep -c '^mesh_stuff_' || true; }
+e2e_exports_more_than() { [ "$(e2e_exports)" -gt "$1" ]; }
+
+# e2e_export_vertices: 's' and Escape in the dialog export the form as
+# mesh_stuff_<ms>.ply; prints the new file's vertex count.
+e2e_export_vertices() {
+    local before file
+    before=$(e2e_exports)
+    e2e_answer_export "" Escape
+    e2e_wait_until 30 e2e_exports_more_than "$before" || e2e_fail "no new export"
+    e2e_wait_until 10 e2e_no_dialog || e2e_fail "the export dialog stays on screen"
+    # The time stamps have the same number of digits: the last name is the newest.
+    file="$E2E_DATA/$(ls "$E2E_DATA" | grep '^mesh_stuff_' | LC_ALL=C sort | tail -n1)"
+    awk '/^element vertex / { v = $3 } /^end_header/ { print v + 0; exit }' "$file"
+}
+
+# e2e_differs_from_before: a new screenshot differs from before.png in more
+# than 1000 pixels; the count is left in E2E_DIFF.
+e2e_differs_from_before() {
+    e2e_screenshot "$E2E_TMP/after.png"
+    E2E_DIFF="$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)"
+    E2E_DIFF="${E2E_DIFF%% *}"
+    [ "${E2E_DIFF%.*}" -gt 1000 ] 2>/dev/null
+}
+
+# e2e_screen_changes_after KEY: a screenshot before and after the key
+# differ, so the frame loop is still drawing and still hears the keyboard.
+e2e_screen_changes_after() {
+    e2e_screenshot "$E2E_TMP/before.png"
+    e2e_key "$1"
+    E2E_DIFF=""
+    e2e_wait_until 30 e2e_differs_from_before ||
+        e2e_fail "screen unchanged after '$1' ($E2E_DIFF pixels)"
+}
+
+# e2e_ends_within SECONDS WHAT START_NS: the program, told at START_NS
+# (date +%s%N) to quit by WHAT, is gone within SECONDS with status 0; sets
+# E2E_APP_STATUS.
+e2e_ends_within() {
+    local seconds="$1" what="$2" start_ns="$3"
+    e2e_wait_until "$seconds" e2e_gone || e2e_fail "program still running $seconds s after $what"
+    e2e_log "program gone $((($(date +%s%N) - start_ns) / 1000000)) ms after $what"
+    set +e
+    wait "$E2E_APP_PID"
+    E2E_APP_STATUS=$?
+    set -e
+    [ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS after $what"
+}
+
+# ===========================================================================
+# A private JACK server: jackd1 with its dummy driver, so no sound card is
+# needed. Every start gets a server name of its own, exported as
+# JACK_DEFAULT_SERVER for the clients started after it (the program and any
+# tone client); JACK_NO_START_SERVER keeps a client from starting a server by
+# itself once a test has ended its own. The first e2e_start_jack replaces
+# the EXIT trap: a stopped server can neither end nor let its clients end,
+# so the trap wakes the servers, ends the clients (e2e_cleanup), then the
+# servers, and removes the servers' own files.
+# ===========================================================================
+
+E2E_JACK_PID=""
+E2E_JACK_PIDS=()
+E2E_JACK_DIRS=()
+E2E_JACK_COUNT=0
+
+e2e_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# e2e_end_jack PID: wakes the server, should it be frozen, ends it with
+# SIGTERM and waits until it is gone; a server that ignores SIGTERM for 20 s
+# is killed. Fails only if even that does not end it.
+e2e_end_jack() {
+    local pid="$1"
+    kill -CONT "$pid" 2>/dev/null || true
+    kill -TERM "$pid" 2>/dev/null || true
+    if ! e2e_wait_until 20 e2e_pid_gone "$pid"; then
+        e2e_log "the JACK server $pid ignored SIGTERM; killing it"
+        kill -KILL "$pid" 2>/dev/null || true
+        e2e_wait_until 10 e2e_pid_gone "$pid" || return 1
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+e2e_jack_cleanup() {
+    local pid dir
+    for pid in "${E2E_JACK_PIDS[@]:-}"; do
+        [ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null || true
+    done
+    e2e_cleanup
+    for pid in "${E2E_JACK_PIDS[@]:-}"; do
+        [ -n "$pid" ] && { e2e_end_jack "$pid" || true; }
+    done
+    for dir in "${E2E_JACK_DIRS[@]:-}"; do
+        [ -n "$dir" ] || continue
+        rm -rf "$dir"
+        # The folder all of this user's servers share goes only once empty.
+        rmdir "$(dirname "$dir")" 2>/dev/null || true
+    done
+}
+
+e2e_jack_alive() { kill -0 "$E2E_JACK_PID" 2>/dev/null; }
+e2e_jack_gone() { ! e2e_jack_alive; }
+
+# e2e_jack_settled PROBE...: the server answers the probe, or it has died.
+e2e_jack_settled() { e2e_jack_gone || "$@" >/dev/null 2>&1; }
+
+# e2e_start_jack PROBE...: starts a server at 48000 Hz with periods of 256
+# frames and waits until PROBE, a command that exits 0 once it could connect
+# to the server as a client, succeeds. A start can fail now and then, so it
+# tries three times. Sets E2E_JACK_PID and exports JACK_DEFAULT_SERVER.
+# No real-time scheduling: it needs privileges a container may lack. The
+# client timeout (ms) is generous so that a client a busy machine delays is
+# not thrown out of the graph, which its program would take for a lost
+# input.
+e2e_start_jack() {
+    trap e2e_jack_cleanup EXIT
+    export JACK_NO_START_SERVER=1
+    local attempt log tmpdir
+    tmpdir="$(jackd -l 2>/dev/null || true)"
+    for attempt in 1 2 3; do
+        E2E_JACK_COUNT=$((E2E_JACK_COUNT + 1))
+        export JACK_DEFAULT_SERVER="quillarn-e2e-${E2E_TMP##*.}-$E2E_JACK_COUNT"
+        E2E_JACK_DIRS+=("${tmpdir:-/dev/shm}/jack-$(id -u)/$JACK_DEFAULT_SERVER")
+        log="$E2E_TMP/jackd-$E2E_JACK_COUNT.log"
+        jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --timeout 5000 \
+            -d dummy -r 48000 -p 256 >"$log" 2>&1 &
+        E2E_JACK_PID=$!
+        E2E_JACK_PIDS+=("$E2E_JACK_PID")
+        if e2e_wait_until 30 e2e_jack_settled "$@" && e2e_jack_alive; then
+            e2e_log "JACK server $JACK_DEFAULT_SERVER (pid $E2E_JACK_PID)"
+            return 0
+        fi
+        e2e_log "JACK server start $attempt failed: $(tail -n 3 "$log" | tr '\n' ' ')"
+        e2e_stop_jack
+    done
+    e2e_fail "no JACK server after $attempt starts"
+}
+
+# e2e_stop_jack: ends the current server (see e2e_end_jack).
+e2e_stop_jack() {
+    e2e_end_jack "$E2E_JACK_PID" || e2e_fail "the JACK server $E2E_JACK_PID does not end"
+}
+
+# e2e_freeze_jack / e2e_thaw_jack: the server stops dead, as a hung server
+# would, and goes on again.
+e2e_freeze_jack() { kill -STOP "$E2E_JACK_PID"; }
+e2e_thaw_jack() { kill -CONT "$E2E_JACK_PID"; }
