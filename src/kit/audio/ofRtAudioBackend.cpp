@@ -125,18 +125,24 @@ private:
     // entries, and the stream records another input without a word. The
     // library offers no way to name the server's default instead, so at
     // least say which input is opened.
+    // Only a remark: a device that cannot be probed here must not keep the
+    // stream from opening.
     static void warnWhenNoInputIsTheDefault(RtAudio& audio, unsigned int opened) {
-        const unsigned int count = audio.getDeviceCount();
-        for (unsigned int id = 0; id < count; ++id) {
-            const RtAudio::DeviceInfo info = audio.getDeviceInfo(id);
-            if (info.probed && info.inputChannels > 0 && info.isDefaultInput) {
-                return;
+        try {
+            const unsigned int count = audio.getDeviceCount();
+            for (unsigned int id = 0; id < count; ++id) {
+                const RtAudio::DeviceInfo info = audio.getDeviceInfo(id);
+                if (info.probed && info.inputChannels > 0 && info.isDefaultInput) {
+                    return;
+                }
             }
+            const std::string name = opened < count ? audio.getDeviceInfo(opened).name : "";
+            ofLogWarning("ofRtAudioSoundStream")
+                << "no listed audio input is marked as the default; opening [" << opened << "] "
+                << name;
+        } catch (const std::exception&) {
+            // Nothing to remark on then; the open goes on as it would.
         }
-        const std::string name = opened < count ? audio.getDeviceInfo(opened).name : "";
-        ofLogWarning("ofRtAudioSoundStream")
-            << "no listed audio input is marked as the default; opening [" << opened << "] "
-            << name;
     }
 
     void closeQuietly() {
