@@ -71,12 +71,15 @@ public:
             return; // nothing was started
         }
         control_->closeEntered = true;
-        if (control_->stopHangs) {
-            control_->releaseStop.get_future().wait();
-            sendBlock();
-            control_->lateBlockSent = true;
+        if (!control_->stopHangs) {
+            stopThread();
+            return;
         }
+        control_->releaseStop.get_future().wait();
+        // The player is done before the block handler wakes up once more.
         stopThread();
+        sendBlock();
+        control_->lateBlockSent = true;
     }
 
     bool streamRunning() override { return !control_->stoppedByItself; }

@@ -44,10 +44,11 @@ void ofSoundBlockSink::setInput(ofBaseSoundInput* input) {
     }
     // A handler inside the input only copies one block under a lock that the
     // main thread holds briefly: this wait is a few microseconds at most.
+    // The load that sees 0 reads the handler's releasing decrement, so all
+    // it did inside the input happens before whatever the caller does next.
     while (delivering_.load(std::memory_order_seq_cst) != 0) {
         std::this_thread::yield();
     }
-    std::atomic_thread_fence(std::memory_order_acquire);
 }
 
 ofSoundBlockSink::Clock::time_point ofSoundBlockSink::lastBlockTime() const {
