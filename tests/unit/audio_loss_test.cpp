@@ -7,6 +7,7 @@
 #include "FeederBackend.h"
 #include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
+#include "ToneBlocks.h"
 #include "ofAudioFailureWatch.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -100,7 +100,7 @@ struct DyingDeviceControl {
 void feedUntilPulled(DyingDeviceControl& control, ofSoundBlockSink& stream, int frames,
                      const std::atomic<bool>& running) {
     std::vector<float> block(static_cast<std::size_t>(frames));
-    long sample = 0;
+    ToneBlocks tone;
     while (running) {
         if (!control.reported) {
             if (control.pull) {
@@ -108,11 +108,7 @@ void feedUntilPulled(DyingDeviceControl& control, ofSoundBlockSink& stream, int 
                     "RtApiPulse::callbackEvent: audio read error, Connection terminated.");
                 control.reported = true;
             } else {
-                // Bin 150 of a 16384-point transform, peak 0.5.
-                for (float& v : block) {
-                    v = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * 150.0 *
-                                                          static_cast<double>(sample++) / 16384.0));
-                }
+                tone.fill(block);
             }
         }
         stream.deliverBlock(block.data(), frames, 1, false);

@@ -5,8 +5,10 @@
 // after touches nothing freed).
 
 #include "Deadline.h"
+#include "FeederBackend.h"
 #include "LogCapture.h"
 #include "SpectrumAnalyzer.h"
+#include "ToneBlocks.h"
 #include "ofLog.h"
 #include "ofSoundStream.h"
 
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <future>
 #include <memory>
 #include <string>
@@ -47,81 +48,66 @@ struct DeviceControl {
     std::atomic<Clock::rep> lastBlockTicks{0};
 };
 
-// Plays bin 150 of a 16384-point transform, peak 0.5, from its own thread at
-// about the audio rate.
-class ScriptedDevice : public ofSoundStreamBackend {
+// Plays the tone from its own thread at about the audio rate, as the
+// control says.
+void play(DeviceControl& control, ofSoundBlockSink& sink, int frames,
+          const std::atomic<bool>& running) {
+    std::vector<float> block(static_cast<std::size_t>(frames));
+    ToneBlocks tone;
+    const auto send = [&] {
+        tone.fill(block);
+        // Taken before the hand-over, so it is never later than the stream's.
+        control.lastBlockTicks = Clock::now().time_since_epoch().count();
+        sink.deliverBlock(block.data(), frames, 1, false);
+        ++control.blocks;
+    };
+    if (control.startsSlowly) {
+        send();
+        std::this_thread::sleep_for(3 * ofSoundStream::kStallLimit);
+    }
+    while (running) {
+        if (!control.paused && !control.stoppedByItself) {
+            send();
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+class ScriptedDevice : public FeederBackend {
 public:
     explicit ScriptedDevice(std::shared_ptr<DeviceControl> control)
-        : control_(std::move(control)) {}
-    ~ScriptedDevice() override { stopThread(); }
-
-    std::vector<std::string> listDevices() override { return {}; }
+        : FeederBackend(
+              [control](ofSoundBlockSink& sink, int frames, const std::atomic<bool>& running) {
+                  play(*control, sink, frames, running);
+              }),
+          control_(std::move(control)) {}
 
     bool open(const ofSoundStreamSettings& settings, ofSoundBlockSink& sink,
-              std::string&) override {
+              std::string& error) override {
         sink_ = &sink;
-        block_.assign(static_cast<std::size_t>(settings.bufferSize), 0.0f);
-        running_ = true;
-        thread_ = std::thread([this] { play(); });
-        return true;
+        return FeederBackend::open(settings, sink, error);
     }
 
     void close() override {
-        if (!thread_.joinable()) {
-            return; // nothing was started
-        }
-        control_->closeEntered = true;
-        if (!control_->stopHangs) {
-            stopThread();
+        if (sink_ == nullptr || !control_->stopHangs) {
+            FeederBackend::close();
             return;
         }
+        control_->closeEntered = true;
         control_->releaseStop.get_future().wait();
         // The player is done before the block handler wakes up once more.
-        stopThread();
-        sendBlock();
+        FeederBackend::close();
+        std::vector<float> block(256, 0.25f);
+        sink_->deliverBlock(block.data(), static_cast<int>(block.size()), 1, false);
+        sink_ = nullptr;
         control_->lateBlockSent = true;
     }
 
     bool streamRunning() override { return !control_->stoppedByItself; }
 
 private:
-    void play() {
-        if (control_->startsSlowly) {
-            sendBlock();
-            std::this_thread::sleep_for(3 * ofSoundStream::kStallLimit);
-        }
-        while (running_) {
-            if (!control_->paused && !control_->stoppedByItself) {
-                sendBlock();
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
-    void sendBlock() {
-        for (float& v : block_) {
-            v = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * 150.0 *
-                                                  static_cast<double>(sample_++) / 16384.0));
-        }
-        // Taken before the hand-over, so it is never later than the stream's.
-        control_->lastBlockTicks = Clock::now().time_since_epoch().count();
-        sink_->deliverBlock(block_.data(), static_cast<int>(block_.size()), 1, false);
-        ++control_->blocks;
-    }
-
-    void stopThread() {
-        running_ = false;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
     std::shared_ptr<DeviceControl> control_;
     ofSoundBlockSink* sink_ = nullptr;
-    std::vector<float> block_;
-    long sample_ = 0;
-    std::atomic<bool> running_{false};
-    std::thread thread_;
 };
 
 class InputStall : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <RtAudio.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,13 +32,12 @@ public:
     std::vector<std::string> listDevices() override {
         std::vector<std::string> lines;
         try {
-            RtAudio& audio = library();
-            const unsigned int count = audio.getDeviceCount();
-            if (count == 0) {
+            const std::vector<RtAudio::DeviceInfo>& devices = probedDevices();
+            if (devices.empty()) {
                 lines.emplace_back("no audio devices found");
             }
-            for (unsigned int id = 0; id < count; ++id) {
-                const RtAudio::DeviceInfo info = audio.getDeviceInfo(id);
+            for (unsigned int id = 0; id < devices.size(); ++id) {
+                const RtAudio::DeviceInfo& info = devices[id];
                 if (!info.probed) {
                     continue;
                 }
@@ -74,7 +74,9 @@ public:
             }
             RtAudio::StreamParameters input;
             input.deviceId = audio.getDefaultInputDevice();
-            warnWhenNoInputIsTheDefault(audio, input.deviceId);
+            warnWhenNoInputIsTheDefault(input.deviceId);
+            // The next list is probed afresh.
+            devices_.reset();
             input.nChannels = static_cast<unsigned int>(settings.numInputChannels);
             input.firstChannel = 0;
             RtAudio::StreamOptions options;
@@ -127,22 +129,36 @@ private:
     // least say which input is opened.
     // Only a remark: a device that cannot be probed here must not keep the
     // stream from opening.
-    static void warnWhenNoInputIsTheDefault(RtAudio& audio, unsigned int opened) {
+    void warnWhenNoInputIsTheDefault(unsigned int opened) {
         try {
-            const unsigned int count = audio.getDeviceCount();
-            for (unsigned int id = 0; id < count; ++id) {
-                const RtAudio::DeviceInfo info = audio.getDeviceInfo(id);
+            const std::vector<RtAudio::DeviceInfo>& devices = probedDevices();
+            for (const RtAudio::DeviceInfo& info : devices) {
                 if (info.probed && info.inputChannels > 0 && info.isDefaultInput) {
                     return;
                 }
             }
-            const std::string name = opened < count ? audio.getDeviceInfo(opened).name : "";
+            const std::string name = opened < devices.size() ? devices[opened].name : "";
             ofLogWarning("ofRtAudioSoundStream")
                 << "no listed audio input is marked as the default; opening [" << opened << "] "
                 << name;
         } catch (const std::exception&) {
             // Nothing to remark on then; the open goes on as it would.
         }
+    }
+
+    // Probing can open every device (ALSA does), so the list printed at
+    // start and the open that follows it share one probe.
+    const std::vector<RtAudio::DeviceInfo>& probedDevices() {
+        if (!devices_) {
+            RtAudio& audio = library();
+            std::vector<RtAudio::DeviceInfo> devices;
+            const unsigned int count = audio.getDeviceCount();
+            for (unsigned int id = 0; id < count; ++id) {
+                devices.push_back(audio.getDeviceInfo(id));
+            }
+            devices_ = std::move(devices);
+        }
+        return *devices_;
     }
 
     void closeQuietly() {
@@ -196,6 +212,7 @@ private:
     }
 
     std::unique_ptr<RtAudio> audio_;
+    std::optional<std::vector<RtAudio::DeviceInfo>> devices_;
     ofSoundBlockSink* sink_ = nullptr;
     int channels_ = 1;
     // Audio thread only, between open and close.

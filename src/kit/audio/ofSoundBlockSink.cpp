@@ -9,8 +9,10 @@ void ofSoundBlockSink::deliverBlock(float* input, int frames, int channels, bool
         return;
     }
     // A clock read is a vDSO call: no system call, nothing to wait on.
-    lastBlockTicks_.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-    blockCount_.fetch_add(1, std::memory_order_relaxed);
+    // Counted after the time is stored: a reader that sees the count sees
+    // that block's time too.
+    lastBlockTicks_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    blockCount_.fetch_add(1, std::memory_order_release);
     if (xrun) {
         xrunPending_.store(true, std::memory_order_relaxed);
     }
@@ -52,7 +54,7 @@ void ofSoundBlockSink::setInput(ofBaseSoundInput* input) {
 }
 
 ofSoundBlockSink::Clock::time_point ofSoundBlockSink::lastBlockTime() const {
-    return Clock::time_point(Clock::duration(lastBlockTicks_.load(std::memory_order_acquire)));
+    return Clock::time_point(Clock::duration(lastBlockTicks_.load(std::memory_order_relaxed)));
 }
 
 void ofSoundBlockSink::rearm() {

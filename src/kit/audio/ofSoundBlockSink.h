@@ -17,7 +17,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 
 class ofSoundBlockSink {
 public:
@@ -42,12 +41,12 @@ public:
     // right after.
     void setInput(ofBaseSoundInput* input);
 
-    // Main thread: when the newest block arrived; the clock's epoch (a time
-    // point of zero) while none has arrived since the last rearm().
+    // Main thread: when the newest block arrived; meaningful once
+    // blockCount() is above 0.
     Clock::time_point lastBlockTime() const;
 
     // Main thread: blocks delivered since the last rearm().
-    unsigned blockCount() const { return blockCount_.load(std::memory_order_relaxed); }
+    unsigned blockCount() const { return blockCount_.load(std::memory_order_acquire); }
 
     // Main thread, before the device opens: a live input with no block yet.
     void rearm();
@@ -64,7 +63,7 @@ private:
     // Block handlers inside input_ right now; setInput(nullptr) waits for 0.
     std::atomic<int> delivering_{0};
     std::atomic<bool> xrunPending_{false};
-    // Clock ticks of the newest block; 0 while none has arrived.
+    // Clock ticks of the newest block.
     std::atomic<Clock::rep> lastBlockTicks_{0};
     std::atomic<unsigned> blockCount_{0};
 

@@ -141,9 +141,7 @@ void ofSoundStream::reportStreamProblems() {
     }
     if (open_ && !sink_->inputLost()) {
         const auto now = ofSoundBlockSink::Clock::now();
-        const auto lastBlock = sink_->lastBlockTime();
-        const bool anyBlock = lastBlock != ofSoundBlockSink::Clock::time_point{};
-        const auto quietSince = anyBlock ? lastBlock : openedAt_;
+        const auto quietSince = sink_->blockCount() > 0 ? sink_->lastBlockTime() : openedAt_;
         if (now - quietSince > kStallLimit) {
             // The library may have closed the stream on a thread of its own
             // (a JACK server that shut down) and said nothing through the
