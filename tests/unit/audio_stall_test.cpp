@@ -1,5 +1,6 @@
 // An audio input that stops sending without being lost: a stalled device
-// (the analysis falls silent and comes back with the blocks), a stream that
+// (the analysis falls silent and comes back with the blocks), one that
+// stalls within its first blocks (silent as well, but not said), a stream that
 // the audio library stopped by itself without a word (a loss), and a stop
 // that never returns (teardown leaves it behind, and a block that comes
 // after touches nothing freed).
@@ -30,11 +31,16 @@ using Clock = std::chrono::steady_clock;
 
 // What the test tells the device, and what the device did.
 struct DeviceControl {
-    // One block at once, then nothing for a while, then the sound: how
-    // PulseAudio starts a recording.
+    // One silent block at once, then nothing for a while, then the sound:
+    // how PulseAudio starts a recording.
     bool startsSlowly = false;
+    // The device sends nothing before this is set, so that no block goes
+    // out before the stream has an input to hand it to.
+    std::atomic<bool> go{true};
     // While true the device sends nothing, as a suspended sound server.
     std::atomic<bool> paused{false};
+    // Above 0: the device pauses by itself once it has sent this many.
+    long pauseAfterBlocks = 0;
     // The library stopped the stream by itself: no more blocks, no report.
     std::atomic<bool> stoppedByItself{false};
     // close() waits for this before it returns, as a stop that hangs on a
@@ -46,6 +52,8 @@ struct DeviceControl {
 
     std::atomic<long> blocks{0};
     std::atomic<Clock::rep> lastBlockTicks{0};
+    // Where the device delivers, from open on.
+    std::atomic<ofSoundBlockSink*> sink{nullptr};
 };
 
 // Plays the tone from its own thread at about the audio rate, as the
@@ -54,20 +62,27 @@ void play(DeviceControl& control, ofSoundBlockSink& sink, int frames,
           const std::atomic<bool>& running) {
     std::vector<float> block(static_cast<std::size_t>(frames));
     ToneBlocks tone;
-    const auto send = [&] {
-        tone.fill(block);
+    const auto send = [&](bool silent) {
+        if (silent) {
+            std::fill(block.begin(), block.end(), 0.0f);
+        } else {
+            tone.fill(block);
+        }
         // Taken before the hand-over, so it is never later than the stream's.
         control.lastBlockTicks = Clock::now().time_since_epoch().count();
         sink.deliverBlock(block.data(), frames, 1, false);
         ++control.blocks;
     };
     if (control.startsSlowly) {
-        send();
+        send(true);
         std::this_thread::sleep_for(3 * ofSoundStream::kStallLimit);
     }
     while (running) {
-        if (!control.paused && !control.stoppedByItself) {
-            send();
+        if (control.go && !control.paused && !control.stoppedByItself) {
+            send(false);
+            if (control.blocks == control.pauseAfterBlocks) {
+                control.paused = true;
+            }
         }
         std::this_thread::sleep_for(5ms);
     }
@@ -85,6 +100,7 @@ public:
     bool open(const ofSoundStreamSettings& settings, ofSoundBlockSink& sink,
               std::string& error) override {
         sink_ = &sink;
+        control_->sink = &sink;
         return FeederBackend::open(settings, sink, error);
     }
 
@@ -182,20 +198,58 @@ TEST_F(InputStall, AnalysisFallsSilentWhileNoBlockComesAndHearsTheBlocksAgain) {
 
     analyzer.reset();
     EXPECT_TRUE(log.at(OF_LOG_WARNING).empty()) << "a healthy stream stops without waiting";
-    EXPECT_EQ(ofSoundStream::closesInFlight(), 0);
+    EXPECT_EQ(ofSoundStream::callsInFlight(), 0);
+}
+
+TEST_F(InputStall, StallWithinTheFirstBlocksSilencesTheAnalysisWithoutANotice) {
+    // A dozen blocks: far fewer than a normal start sends before the stall
+    // notice is armed.
+    control->go = false;
+    control->pauseAfterBlocks = 12;
+    setUpAnalyzer();
+    control->go = true;
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return control->paused.load(); }))
+        << "the device never sent its blocks";
+    ofSoundBlockSink& sink = *control->sink.load();
+
+    // The first update once the limit has passed since the last block hears
+    // silence: within the limit and a frame.
+    bool limitPassed = false;
+    const Deadline deadline(60s);
+    while (!limitPassed && !deadline.passed()) {
+        limitPassed = Clock::now() - sink.lastBlockTime() > ofSoundStream::kStallLimit;
+        const bool quiet = silent();
+        if (limitPassed) {
+            EXPECT_TRUE(quiet) << "the analysis still hears the blocks sent before the stall";
+        } else {
+            std::this_thread::sleep_for(16ms);
+        }
+    }
+    ASSERT_TRUE(limitPassed);
+
+    // Sound again: neither a stall that was never said nor its end is said.
+    control->paused = false;
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+        << "blocks after the stall never reached the analysis";
+    EXPECT_TRUE(log.at(OF_LOG_NOTICE).empty());
+    EXPECT_TRUE(log.at(OF_LOG_ERROR).empty());
 }
 
 TEST_F(InputStall, ServerThatTakesAWhileToStartSendingIsNoStall) {
     control->startsSlowly = true;
     setUpAnalyzer();
+    // The first block is silence: a tone can only be heard after the gap.
     ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
         << "the tone never reached the analysis";
+    EXPECT_GT(control->blocks, 1);
     EXPECT_TRUE(log.at(OF_LOG_NOTICE).empty());
 }
 
 TEST_F(InputStall, StreamTheLibraryStoppedByItselfIsALossSaidOnce) {
     setUpAnalyzer();
-    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneHeard(); }))
+    // Past the start-up guard, so that a stall said instead of the loss
+    // would show.
+    ASSERT_TRUE(Deadline(60s).waitFor([&] { return toneFillsTheWindow(); }))
         << "the tone never reached the analysis";
 
     control->stoppedByItself = true;
@@ -238,7 +292,7 @@ TEST_F(InputStall, TeardownLeavesAStopThatHangsBehindAndItsLateBlockReachesNothi
 
     // The released stop hands over one more block, into storage that must
     // still be alive (the sanitizer runs see to it) and reach no input.
-    ASSERT_TRUE(Deadline(30s).waitFor([&] { return ofSoundStream::closesInFlight() == 0; }))
+    ASSERT_TRUE(Deadline(30s).waitFor([&] { return ofSoundStream::callsInFlight() == 0; }))
         << "the stop left behind never finished";
     EXPECT_TRUE(control->lateBlockSent);
 }

@@ -1,22 +1,29 @@
 #include "ofSoundStream.h"
 
+#include "ofAudioCall.h"
 #include "ofLog.h"
 #include "ofRtAudioBackend.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <future>
-#include <thread>
 #include <utility>
 
 namespace {
 const char* const kModule = "ofRtAudioSoundStream";
 
-std::atomic<int> gClosesInFlight{0};
-
 // About 0.17 s of 256-frame blocks at 48000 Hz.
-constexpr unsigned kBlocksBeforeStallWatch = 32;
+constexpr unsigned kBlocksBeforeStallNotice = 32;
+
+// What a call into the back end holds for as long as it runs. The back end
+// is declared last so that it goes first: it may still point into the sink.
+struct Held {
+    std::shared_ptr<ofSoundBlockSink> sink;
+    std::shared_ptr<ofSoundStreamBackend> backend;
+};
+
+double seconds(std::chrono::milliseconds limit) {
+    return std::chrono::duration<double>(limit).count();
+}
 
 ofSoundStreamBackendFactory& backendFactory() {
     static ofSoundStreamBackendFactory factory;
@@ -39,12 +46,12 @@ ofSoundStream::~ofSoundStream() {
     close();
 }
 
-int ofSoundStream::closesInFlight() {
-    return gClosesInFlight.load(std::memory_order_acquire);
+int ofSoundStream::callsInFlight() {
+    return ofAudioCallsInFlight();
 }
 
 ofSoundStreamBackend* ofSoundStream::backend() {
-    if (!backend_) {
+    if (!backend_ && !libraryGivenUp_) {
         // An installed factory wins over the environment switch: it is how
         // tests stand in for a device without touching the audio library.
         if (backendFactory()) {
@@ -56,12 +63,49 @@ ofSoundStreamBackend* ofSoundStream::backend() {
     return backend_.get();
 }
 
+void ofSoundStream::leaveBackendBehind() {
+    sink_->setInput(nullptr);
+    sink_ = std::make_shared<ofSoundBlockSink>();
+    backend_.reset();
+}
+
+bool ofSoundStream::askTheLibrary(
+    std::function<void(ofSoundStreamBackend&, ofSoundBlockSink&)> call,
+    std::function<void(ofSoundStreamBackend&)> ifGivenUp) {
+    const Held held{sink_, backend_};
+    const ofAudioCallOutcome outcome =
+        ofRunAudioCall([held, call = std::move(call)] { call(*held.backend, *held.sink); },
+                       [held, ifGivenUp = std::move(ifGivenUp)] {
+                           if (ifGivenUp) {
+                               ifGivenUp(*held.backend);
+                           }
+                       },
+                       kAnswerLimit, true);
+    if (outcome == ofAudioCallOutcome::answered) {
+        return true;
+    }
+    // Asking again would only wait as long again: from here on the program
+    // runs as it does without a sound server.
+    libraryGivenUp_ = true;
+    leaveBackendBehind();
+    if (outcome == ofAudioCallOutcome::timedOut) {
+        ofLogError(kModule) << "the audio system did not answer within " << seconds(kAnswerLimit)
+                            << " s, going on without sound";
+    }
+    return false;
+}
+
 void ofSoundStream::listDevices() {
-    ofSoundStreamBackend* audio = backend();
-    if (audio == nullptr) {
+    if (backend() == nullptr) {
         return;
     }
-    for (const std::string& line : audio->listDevices()) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    if (!askTheLibrary([lines](ofSoundStreamBackend& audio,
+                               ofSoundBlockSink&) { *lines = audio.listDevices(); },
+                       nullptr)) {
+        return;
+    }
+    for (const std::string& line : *lines) {
         ofLogNotice(kModule) << line;
     }
 }
@@ -69,8 +113,11 @@ void ofSoundStream::listDevices() {
 bool ofSoundStream::setup(int numOutputChannels, int numInputChannels, int sampleRate,
                           int bufferSize, int numBuffers) {
     close();
-    ofSoundStreamBackend* audio = backend();
-    if (audio == nullptr) {
+    if (libraryGivenUp_) {
+        // Said once already, when the library did not answer.
+        return false;
+    }
+    if (backend() == nullptr) {
         ofLogNotice(kModule) << "audio input is disabled (QUILLARN_NO_AUDIO); the spectrum "
                                 "stays silent";
         return false;
@@ -85,9 +132,29 @@ bool ofSoundStream::setup(int numOutputChannels, int numInputChannels, int sampl
     sink_->rearm();
     lossLogged_ = false;
     stalled_ = false;
-    std::string error;
-    if (!audio->open(settings, *sink_, error)) {
-        ofLogError(kModule) << "could not open the audio input, going on without sound: " << error;
+    stallSaid_ = false;
+    struct Opened {
+        bool ok = false;
+        std::string error;
+    };
+    auto opened = std::make_shared<Opened>();
+    const bool answered = askTheLibrary(
+        [settings, opened](ofSoundStreamBackend& audio, ofSoundBlockSink& sink) {
+            opened->ok = audio.open(settings, sink, opened->error);
+        },
+        // A server that thaws after all has a stream for nobody: its blocks
+        // would only land in a sink without input.
+        [opened](ofSoundStreamBackend& audio) {
+            if (opened->ok) {
+                audio.close();
+            }
+        });
+    if (!answered) {
+        return false;
+    }
+    if (!opened->ok) {
+        ofLogError(kModule) << "could not open the audio input, going on without sound: "
+                            << opened->error;
         return false;
     }
     open_ = true;
@@ -99,6 +166,7 @@ void ofSoundStream::close() {
     const bool wasOpen = open_;
     open_ = false;
     stalled_ = false;
+    stallSaid_ = false;
     if (!backend_) {
         return;
     }
@@ -107,32 +175,20 @@ void ofSoundStream::close() {
         backend_->close();
         return;
     }
-    // The library's stop can wait for ever on a frozen sound server, so it
-    // runs on a thread of its own that holds the back end and the sink for
-    // as long as it takes.
-    std::promise<void> stopped;
-    std::future<void> done = stopped.get_future();
-    gClosesInFlight.fetch_add(1, std::memory_order_acq_rel);
-    std::thread closer([backend = backend_, sink = sink_, stopped = std::move(stopped)]() mutable {
-        backend->close();
-        stopped.set_value();
-        // The back end goes first: it may still point into the sink.
-        backend.reset();
-        sink.reset();
-        gClosesInFlight.fetch_sub(1, std::memory_order_acq_rel);
-    });
-    if (done.wait_for(kCloseLimit) == std::future_status::ready) {
-        closer.join();
+    // The library's stop can wait for ever on a frozen sound server. No stop
+    // signal cuts this wait short: the program is usually on its way out
+    // after one, and a healthy stop must still finish.
+    const Held held{sink_, backend_};
+    const ofAudioCallOutcome outcome =
+        ofRunAudioCall([held] { held.backend->close(); }, nullptr, kCloseLimit, false);
+    if (outcome == ofAudioCallOutcome::answered) {
         return;
     }
-    closer.detach();
     ofLogWarning(kModule) << "the audio library did not stop its stream within "
                           << kCloseLimit.count() << " s; leaving without waiting for it";
     // Whatever the stuck stream still delivers lands in the old sink, which
     // has no input any more; this stream starts again with new ones.
-    sink_->setInput(nullptr);
-    sink_ = std::make_shared<ofSoundBlockSink>();
-    backend_.reset();
+    leaveBackendBehind();
 }
 
 void ofSoundStream::reportStreamProblems() {
@@ -148,24 +204,32 @@ void ofSoundStream::reportStreamProblems() {
             // sink: that is a loss, not a stall.
             if (!backend_->streamRunning()) {
                 sink_->reportInputLost("the audio library stopped the stream by itself");
-            } else if (!stalled_ && sink_->blockCount() >= kBlocksBeforeStallWatch) {
-                // A server takes a moment to start sending: PulseAudio hands
-                // over one silent block at once and the first recorded ones
-                // two seconds later. Until the blocks flow the window holds
-                // next to nothing anyway.
+            } else {
+                // However few blocks came, the window must not go on
+                // holding them as a tone that never ends.
                 stalled_ = true;
-                ofLogNotice(kModule) << "the audio input stalled: no sound for "
-                                     << std::chrono::duration<double>(kStallLimit).count()
-                                     << " s, the analysis hears silence until it comes back";
+                // But a server takes a moment to start sending: PulseAudio
+                // hands over one silent block at once and the first recorded
+                // ones two seconds later. That gap is no news to the user.
+                if (!stallSaid_ && sink_->blockCount() >= kBlocksBeforeStallNotice) {
+                    stallSaid_ = true;
+                    ofLogNotice(kModule)
+                        << "the audio input stalled: no sound for " << seconds(kStallLimit)
+                        << " s, the analysis hears silence until it comes back";
+                }
             }
-        } else if (stalled_) {
+        } else {
             stalled_ = false;
-            ofLogNotice(kModule) << "the audio input is back";
+            if (stallSaid_) {
+                stallSaid_ = false;
+                ofLogNotice(kModule) << "the audio input is back";
+            }
         }
     }
     if (!lossLogged_ && sink_->inputLost()) {
         lossLogged_ = true;
         stalled_ = false;
+        stallSaid_ = false;
         ofLogError(kModule) << "lost the audio input, going on without sound: "
                             << sink_->lostCause();
     }

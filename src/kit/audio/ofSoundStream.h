@@ -8,7 +8,10 @@
 // thread only reaches the stream's sink (ofSoundBlockSink), which forwards
 // blocks to the input set by setInput and raises flags that the main thread
 // turns into console lines in reportStreamProblems: an over/underflow, a
-// lost input, and the start and end of a stall.
+// lost input, and the start and end of a stall. The calls into the back end
+// that can hang on a frozen sound server (the device list, the open, the
+// close) each run on a thread of their own, waited for a bounded time
+// (ofAudioCall.h).
 
 #include "ofBaseApp.h"
 #include "ofSoundBlockSink.h"
@@ -69,6 +72,10 @@ public:
     static constexpr std::chrono::milliseconds kStallLimit{500};
     // How long close() waits for the audio library to stop its stream.
     static constexpr std::chrono::seconds kCloseLimit{2};
+    // How long the device list and the open each wait for the audio library
+    // to answer. A healthy server answers both in well under a second; one
+    // that is frozen as the program starts must not keep the window away.
+    static constexpr std::chrono::seconds kAnswerLimit{3};
 
     ofSoundStream();
     // Closes the stream first, so no block arrives in a destroyed input.
@@ -84,6 +91,12 @@ public:
     // (module "ofRtAudioSoundStream") and returns false; the stream then stays
     // closed. With audio input disabled it logs one notice line instead.
     // A new setup starts with a live input again.
+    //
+    // When the audio library does not answer the list or the open within
+    // kAnswerLimit, one error line says so and the stream gives up on the
+    // audio library for good: it stays closed, later setups return false at
+    // once, and an open that succeeds late is closed again on its own thread.
+    // A stop signal ends these waits early, without a line.
     bool setup(int numOutputChannels, int numInputChannels, int sampleRate, int bufferSize,
                int numBuffers);
     // Where blocks go; blocks that arrive while it is unset are dropped.
@@ -104,27 +117,44 @@ public:
     // stream that the library stopped by itself, which counts as a lost
     // input; logs one error line naming the cause the first time it finds
     // the input lost; and notes a stall (no block for kStallLimit while the
-    // input is not lost) with one notice line as it starts and one as it
-    // ends.
+    // input is not lost), with one notice line as it starts, once the
+    // blocks had begun to flow, and one as it ends.
     void reportStreamProblems();
 
     // Main thread: true once the input has been reported lost.
     bool inputLost() const { return sink_->inputLost(); }
-    // Main thread: true from the update that found the stall until the one
-    // that sees blocks again. Watched for once the blocks flow, not while the
-    // stream starts.
+    // Main thread: true from the update that found no block for kStallLimit
+    // until the one that sees blocks again, however few came before. Only a
+    // stall after the first blocks have flowed is said on the console: a
+    // server takes a moment to start sending.
     bool inputStalled() const { return stalled_; }
 
-    // Closes given up on whose thread has not returned yet, in all streams.
-    static int closesInFlight();
+    // Main thread: true once the audio library failed to answer in time.
+    bool libraryGivenUp() const { return libraryGivenUp_; }
+
+    // Lists, opens and closes given up on whose thread has not returned yet,
+    // in all streams.
+    static int callsInFlight();
 
 private:
     ofSoundStreamBackend* backend();
+    // Runs `call` on a thread of its own for at most kAnswerLimit; true if
+    // it answered. Otherwise gives up on the library (see setup) and leaves
+    // the call, and then `ifGivenUp`, to that thread.
+    bool askTheLibrary(std::function<void(ofSoundStreamBackend&, ofSoundBlockSink&)> call,
+                       std::function<void(ofSoundStreamBackend&)> ifGivenUp);
+    // Lets go of the back end and the sink, which a call left behind still
+    // holds; the next blocks of this stream, if any, go into a fresh sink.
+    void leaveBackendBehind();
 
     std::shared_ptr<ofSoundStreamBackend> backend_;
     std::shared_ptr<ofSoundBlockSink> sink_;
     bool open_ = false;
+    bool libraryGivenUp_ = false;
     ofSoundBlockSink::Clock::time_point openedAt_{};
+    // No block for kStallLimit: the analysis hears silence.
     bool stalled_ = false;
+    // The stall was said, so its end is said too.
+    bool stallSaid_ = false;
     bool lossLogged_ = false;
 };

@@ -20,9 +20,18 @@ std::unique_ptr<ofAppGLFWWindow>& theWindow() {
     return window;
 }
 
-// Only notes the signal: the loop finishes its turn and leaves normally, so
-// the application and its audio stream are torn down as on a window close.
+// The first stop only notes the signal: the loop finishes its turn and
+// leaves normally, so the application and its audio stream are torn down as
+// on a window close. A second one ends the process at once, whatever it is
+// waiting for, as users expect of a second Ctrl-C. The settings and the
+// exports are written under a temporary name and renamed when complete, so
+// no file is left half-written under its own name.
 extern "C" void onStopSignal(int signal) {
+    if (ofkit::stopSignalReceived() != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     ofkit::noteStopSignal(signal);
 }
 
@@ -46,6 +55,10 @@ std::int64_t nowMicros() {
 } // namespace
 
 void ofSetupOpenGL(int w, int h, ofWindowMode /*mode*/) {
+    // Before anything that can take a while: a stop that comes while the
+    // window opens or the audio input starts must still end the program
+    // the normal way.
+    installSignalHandlers();
     auto window = std::make_unique<ofAppGLFWWindow>();
     std::string error;
     if (!window->open(w, h, error)) {
@@ -70,7 +83,6 @@ int ofRunApp(std::unique_ptr<ofBaseApp> app) {
         window.reset();
         return 0;
     }
-    installSignalHandlers();
     ofSeedRandom();
 
     auto renderer = std::make_unique<ofGLRenderer>();
