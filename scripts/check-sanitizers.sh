@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the audio hand-off, input-loss and input-stall tests under ThreadSanitizer, and a
-# bounded fuzz run of the settings loader. Any sanitizer report fails the run.
+# the audio hand-off, input-loss, input-stall and input-hang tests under
+# ThreadSanitizer, and a bounded fuzz run of the settings loader. Any
+# sanitizer report fails the run.
 #
 # Build folders: build-asan and build-tsan (QUILLARN_ASAN_BUILD and
 # QUILLARN_TSAN_BUILD override them). QUILLARN_JOBS sets the parallelism
@@ -43,12 +44,12 @@ if grep -Eq "$reports" "$asan_build/Testing/Temporary/LastTest.log"; then
 fi
 [ "$status" -eq 0 ] || { echo "== ASan + UBSan: FAILED" >&2; exit 1; }
 
-echo "== audio hand-off, input loss and stalls under TSan ($tsan_build)"
+echo "== audio hand-off, input loss, stalls and hangs under TSan ($tsan_build)"
 cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARN_TSAN=ON \
     -DQUILLARN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tsan_build" -j"$jobs" --target handoff_test audio_loss_test audio_stall_test
+cmake --build "$tsan_build" -j"$jobs" --target handoff_test audio_loss_test audio_stall_test audio_hang_test
 (cd "$tsan_build" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --output-on-failure -R 'Handoff|InputLoss|InputStall') || status=1
+    ctest --output-on-failure -R 'Handoff|InputLoss|InputStall|InputHang') || status=1
 if grep -Eq "$reports" "$tsan_build/Testing/Temporary/LastTest.log"; then
     grep -E "$reports" "$tsan_build/Testing/Temporary/LastTest.log" | sort | uniq -c >&2
     status=1

@@ -117,6 +117,9 @@ e2e_write_settings Show_Debug=0
 e2e_play_tone 439.453125 90
 e2e_start_app
 e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh from the tone ($E2E_PIXELS red pixels)"
+# PulseAudio hands over one silent block at once and the recorded ones a
+# while later: a normal start, which that gap is, says no stall.
+[ "$(e2e_log_count "$stall_line")" -eq 0 ] || e2e_fail "a normal start was said to stall"
 pactl suspend-sink qsink 1
 e2e_wait_until 30 log_count_at_least "$stall_line" 1 || e2e_fail "the stall was not said"
 first=$(e2e_export_vertices)
@@ -185,6 +188,12 @@ held=""
 e2e_wait_until 60 grows_or_says ||
     e2e_fail "neither did the form grow nor did the program say no input is the default"
 e2e_log "with two inputs described alike: $held"
+# Said or not, the input was opened: the open's outcome is logged before
+# the window shows, and the server lists the program's recording stream.
+! grep -qF "could not open the audio input" "$E2E_APP_LOG" ||
+    e2e_fail "the input was not opened: $(grep -F 'could not open' "$E2E_APP_LOG")"
+recording() { LC_ALL=C pactl list source-outputs | grep -q 'application.name = "Quillarn"'; }
+e2e_wait_until 30 recording || e2e_fail "the server lists no recording stream of the program"
 e2e_log "device lines: $(grep -F 'ofRtAudioSoundStream: [' "$E2E_APP_LOG" | tr '\n' ';' || true)"
 stop_cleanly TERM
 e2e_stop_pulse

@@ -2,8 +2,9 @@
 # The real program recording through a private JACK server, with no other
 # sound server to fall back on: a tone grows the form; the server ending
 # stops the growth and is said once, and the program goes on drawing; a
-# frozen server silences the analysis, and neither Escape nor SIGTERM may
-# then hang the program on its way out.
+# frozen server silences the analysis, also when it freezes a dozen blocks
+# into the sound, and neither Escape nor SIGTERM may then hang the program
+# on its way out, while a second stop signal ends it at once.
 # Arguments: the program, then the tone client (quillarn_jack_tone).
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -24,15 +25,17 @@ quit_warning="the audio library did not stop its stream within 2 s"
 # start_server: a fresh JACK server, probed by the tone client.
 start_server() { e2e_start_jack "$tone_client" --probe; }
 
-# start_tone: the tone client plays into the program's input port once the
-# program has registered it (the server must run already).
+# start_tone [SERVER_PID STOP_MS]: the tone client plays into the program's
+# input port once the program has registered it (the server must run
+# already); given a server, it freezes it STOP_MS after connecting.
 tone_log=""
 start_tone() {
     tone_log="$E2E_TMP/tone-$JACK_DEFAULT_SERVER.log"
-    "$tone_client" "$tone_freq" 0.5 "$input_port" 60 >"$tone_log" 2>&1 &
+    "$tone_client" "$tone_freq" 0.5 "$input_port" 60 "$@" >"$tone_log" 2>&1 &
     E2E_PIDS+=($!)
 }
 tone_connected() { grep -q '^quillarn_jack_tone: playing' "$tone_log"; }
+tone_froze_server() { grep -q '^quillarn_jack_tone: froze process' "$tone_log"; }
 
 # grown_run: the program starts with the tone playing into it, the tone
 # reaches its input port and the form grows. Each run logs to a file of its
@@ -46,11 +49,12 @@ grown_run() {
     e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh from the tone ($E2E_PIXELS red pixels)"
 }
 
-# form_stays WHEN: two exports some seconds apart hold the same vertices.
+# form_stays WHEN [EMPTY_TOO]: two exports some seconds apart hold the same
+# vertices; the first must hold some, unless EMPTY_TOO is given.
 form_stays() {
     local first second
     first=$(e2e_export_vertices)
-    [ "$first" -gt 0 ] || e2e_fail "the first export $1 holds no vertices"
+    [ "$first" -gt 0 ] || [ -n "${2:-}" ] || e2e_fail "the first export $1 holds no vertices"
     # A measurement over time, not a wait for a condition.
     sleep 3
     second=$(e2e_export_vertices)
@@ -108,5 +112,45 @@ start_ns=$(date +%s%N)
 kill -TERM "$E2E_APP_PID"
 ends_within_5s "$start_ns" SIGTERM
 e2e_thaw_jack
+e2e_stop_jack
+
+# --- a frozen server, then two stop signals -----------------------------------------
+# The first one's way out waits up to 2 s for the frozen server; the second
+# one does not wait. Two different signals, so that neither is merged into
+# the other while both are pending.
+e2e_log "section: the JACK server freezes, then SIGTERM and SIGINT"
+start_server
+grown_run
+e2e_freeze_jack
+start_ns=$(date +%s%N)
+kill -TERM "$E2E_APP_PID"
+kill -INT "$E2E_APP_PID"
+e2e_wait_until 5 e2e_gone || e2e_fail "program still running 5 s after two stop signals"
+e2e_log "program gone $((($(date +%s%N) - start_ns) / 1000000)) ms after two stop signals"
+set +e
+wait "$E2E_APP_PID"
+E2E_APP_STATUS=$?
+set -e
+[ "$E2E_APP_STATUS" -eq 130 ] || [ "$E2E_APP_STATUS" -eq 143 ] ||
+    e2e_fail "exit status $E2E_APP_STATUS after two stop signals, not that of the second"
+! grep -qF "$quit_warning" "$E2E_APP_LOG" || e2e_fail "the second stop signal waited for the stream"
+e2e_thaw_jack
+e2e_stop_jack
+
+# --- a server that freezes in the first moments of sound --------------------------
+# The tone reaches the program's input within milliseconds of its port
+# showing, and the tone client freezes the server 60 ms later, a dozen
+# blocks in: the analysis must not go on hearing those blocks for ever.
+e2e_log "section: the JACK server freezes a dozen blocks into the sound"
+start_server
+start_tone "$E2E_JACK_PID" 60
+E2E_APP_LOG="$E2E_TMP/program-early-$JACK_DEFAULT_SERVER.log"
+e2e_start_app
+e2e_wait_until 60 tone_froze_server || e2e_fail "the tone client did not freeze the server: $(cat "$tone_log")"
+form_stays "after a freeze in the first blocks" empty-too
+! grep -qF "$lost_line" "$E2E_APP_LOG" || e2e_fail "a frozen server was taken for a lost input"
+e2e_thaw_jack
+e2e_stop_app TERM
+[ "$E2E_APP_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_APP_STATUS after SIGTERM"
 e2e_stop_jack
 e2e_log "ok"

@@ -1,11 +1,14 @@
 // A JACK client for the end-to-end tests: plays a sine into one port of
 // another client, so that the program records a signal we know exactly.
 //
-//   quillarn_jack_tone FREQUENCY PEAK DESTINATION [WAIT_SECONDS]
+//   quillarn_jack_tone FREQUENCY PEAK DESTINATION [WAIT_SECONDS [SERVER_PID STOP_MS]]
 //       Plays a sine of FREQUENCY Hz and PEAK amplitude, and connects it to
-//       the port DESTINATION (e.g. "Quillarn:inport 0") as soon as that port
-//       shows, waiting WAIT_SECONDS (30 by default) for it. Runs until
-//       SIGTERM or SIGINT, or until the server ends.
+//       the port DESTINATION (e.g. "Quillarn:inport 0") within a few
+//       milliseconds of that port showing, waiting WAIT_SECONDS (30 by
+//       default) for it. With SERVER_PID, it freezes that process (SIGSTOP)
+//       STOP_MS milliseconds after the connection, as a server that hangs in
+//       the first moments of sound. Runs until SIGTERM or SIGINT, or until
+//       the server ends.
 //   quillarn_jack_tone --probe
 //       Exits 0 if a JACK server answers, 1 if none does.
 //
@@ -16,6 +19,7 @@
 #include <jack/jack.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <cerrno>
@@ -88,7 +92,8 @@ bool parseNumber(const char* text, double& value) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: quillarn_jack_tone FREQUENCY PEAK DESTINATION [WAIT_SECONDS]\n"
+    std::fprintf(stderr, "usage: quillarn_jack_tone FREQUENCY PEAK DESTINATION "
+                         "[WAIT_SECONDS [SERVER_PID STOP_MS]]\n"
                          "       quillarn_jack_tone --probe\n");
     return 2;
 }
@@ -110,14 +115,21 @@ int main(int argc, char** argv) {
         Client probe("quillarn_probe");
         return probe.get() != nullptr ? 0 : 1;
     }
-    if (argc != 4 && argc != 5) {
+    if (argc != 4 && argc != 5 && argc != 7) {
         return usage();
     }
     double frequency = 0.0;
     double peak = 0.0;
     double waitSeconds = 30.0;
+    double serverPid = 0.0;
+    double stopMs = 0.0;
     if (!parseNumber(argv[1], frequency) || frequency <= 0.0 || !parseNumber(argv[2], peak) ||
-        peak < 0.0 || peak > 1.0 || (argc == 5 && !parseNumber(argv[4], waitSeconds))) {
+        peak < 0.0 || peak > 1.0 || (argc >= 5 && !parseNumber(argv[4], waitSeconds))) {
+        return usage();
+    }
+    if (argc == 7 &&
+        (!parseNumber(argv[5], serverPid) || serverPid < 2.0 ||
+         serverPid != std::floor(serverPid) || !parseNumber(argv[6], stopMs) || stopMs < 0.0)) {
         return usage();
     }
     const char* destination = argv[3];
@@ -170,7 +182,8 @@ int main(int argc, char** argv) {
                          waitSeconds);
             return 1;
         }
-        if (stopSignalWithin(stops, 0.1)) {
+        // The program's first blocks come right after its port shows.
+        if (stopSignalWithin(stops, 0.002)) {
             return 0;
         }
     }
@@ -181,6 +194,19 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "quillarn_jack_tone: playing %g Hz at peak %g into \"%s\"\n", frequency,
                  peak, destination);
+    if (serverPid > 0.0) {
+        const auto pid = static_cast<pid_t>(serverPid);
+        if (stopSignalWithin(stops, stopMs / 1000.0)) {
+            return 0;
+        }
+        if (kill(pid, SIGSTOP) != 0) {
+            std::fprintf(stderr, "quillarn_jack_tone: could not freeze process %d\n",
+                         static_cast<int>(pid));
+            return 1;
+        }
+        std::fprintf(stderr, "quillarn_jack_tone: froze process %d %g ms after connecting\n",
+                     static_cast<int>(pid), stopMs);
+    }
 
     while (!stopSignalWithin(stops, 0.2)) {
         if (gServerGone) {
