@@ -147,6 +147,9 @@ start_tone "$E2E_JACK_PID" 60
 E2E_APP_LOG="$E2E_TMP/program-early-$JACK_DEFAULT_SERVER.log"
 e2e_start_app
 e2e_wait_until 60 tone_froze_server || e2e_fail "the tone client did not freeze the server: $(cat "$tone_log")"
+# The stall limit (0.5 s) and a few frames pass before the first export, so
+# that the form may still grow only from then on.
+sleep 1
 form_stays "after a freeze in the first blocks" empty-too
 ! grep -qF "$lost_line" "$E2E_APP_LOG" || e2e_fail "a frozen server was taken for a lost input"
 e2e_thaw_jack

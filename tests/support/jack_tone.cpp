@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -61,6 +62,18 @@ int process(jack_nframes_t frames, void* arg) {
 
 void serverGone(void* /*arg*/) {
     gServerGone = true;
+}
+
+// libjack's error lines while the connection is being tried; only the main
+// thread makes calls that report errors then.
+std::array<char, 256> gLastJackError{};
+
+void keepLastJackError(const char* message) {
+    std::snprintf(gLastJackError.data(), gLastJackError.size(), "%s", message);
+}
+
+void printJackError(const char* message) {
+    std::fprintf(stderr, "%s\n", message);
 }
 
 // Owns the connection to the server.
@@ -169,17 +182,30 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The other client registers its port a moment after it starts.
+    // The other client registers its port a moment after it starts, and
+    // its port takes connections only once that client is active, a moment
+    // later again: until then every try fails, and libjack's complaint about
+    // each is kept quiet.
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(waitSeconds);
-    while (jack_port_by_name(client.get(), destination) == nullptr) {
+    jack_set_error_function(keepLastJackError);
+    for (;;) {
+        if (jack_port_by_name(client.get(), destination) != nullptr) {
+            const int connected =
+                jack_connect(client.get(), jack_port_name(tone.port), destination);
+            if (connected == 0 || connected == EEXIST) {
+                break;
+            }
+        }
         if (gServerGone) {
             std::fprintf(stderr, "quillarn_jack_tone: the JACK server ended\n");
             return 1;
         }
         if (Clock::now() >= deadline) {
-            std::fprintf(stderr, "quillarn_jack_tone: no port \"%s\" within %g s\n", destination,
-                         waitSeconds);
+            std::fprintf(stderr,
+                         "quillarn_jack_tone: could not connect to \"%s\" within %g s (%s)\n",
+                         destination, waitSeconds,
+                         gLastJackError[0] != '\0' ? gLastJackError.data() : "no such port");
             return 1;
         }
         // The program's first blocks come right after its port shows.
@@ -187,11 +213,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    const int connected = jack_connect(client.get(), jack_port_name(tone.port), destination);
-    if (connected != 0 && connected != EEXIST) {
-        std::fprintf(stderr, "quillarn_jack_tone: could not connect to \"%s\"\n", destination);
-        return 1;
-    }
+    jack_set_error_function(printJackError);
     std::fprintf(stderr, "quillarn_jack_tone: playing %g Hz at peak %g into \"%s\"\n", frequency,
                  peak, destination);
     if (serverPid > 0.0) {
