@@ -129,9 +129,6 @@ public:
     // server takes a moment to start sending.
     bool inputStalled() const { return stalled_; }
 
-    // Main thread: true once the audio library failed to answer in time.
-    bool libraryGivenUp() const { return libraryGivenUp_; }
-
     // Lists, opens and closes given up on whose thread has not returned yet,
     // in all streams.
     static int callsInFlight();
