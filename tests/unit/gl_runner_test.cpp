@@ -1,5 +1,6 @@
 // The frame loop with a real window (under Xvfb): the order of one turn, the
-// frame count and the teardown order.
+// frame count, the teardown order, and stop signals from the window's
+// opening on.
 
 #include "GLDriverKeptLoaded.h"
 #include "ofAppRunner.h"
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -93,4 +95,37 @@ TEST(RunnerDeathTest, NoDisplayEndsTheProcessWithAClearMessage) {
         },
         ::testing::ExitedWithCode(EXIT_FAILURE),
         "\\[ fatal \\] ofAppGLFWWindow: cannot open a window");
+}
+
+// Stop signals from the moment the window is asked for: one that comes
+// before the loop (while the audio input starts, say) ends the program the
+// normal way without a frame; a second one ends the process at once.
+TEST(RunnerSignalGLTest, StopBeforeTheLoopEndsTheRunWithoutAFrame) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "no display";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ofSetupOpenGL(400, 300, OF_WINDOW);
+            std::raise(SIGTERM);
+            const int status = ofRunApp(std::make_unique<LoopApp>());
+            std::exit(status == 0 && ofGetFrameNum() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RunnerSignalGLTest, SecondStopSignalEndsTheProcessAtOnce) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "no display";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ofSetupOpenGL(400, 300, OF_WINDOW);
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
 }
