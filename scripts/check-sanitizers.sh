@@ -30,10 +30,20 @@ cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DQUILLARN_SANITIZE=ON \
 cmake --build "$asan_build" -j"$jobs"
 # System libraries (fontconfig's caches, glibc's locale names) keep a few
 # blocks for the life of the process; lsan-suppressions.txt names them, and
-# only them. The unit label opens no GL context, so Mesa never loads here.
+# only them.
+#
+# intercept_tls_get_addr=0: the runtimes of GCC 13 and LLVM 16 and older
+# mistake some of glibc's dynamic TLS blocks for those of glibc 2.19 and
+# hand the leak checker a bogus range, whose scan at exit crashes its
+# tracer ("Tracer caught signal 11"). The GL tests load Mesa's software
+# renderer, and with it libLLVM, whose threads reach their thread-locals
+# through __tls_get_addr. Since glibc 2.25 those blocks are plain heap
+# blocks reached from the threads' static TLS, so leaks in them are still
+# found without the interceptor. The flag can go once the compiler's
+# runtime is that of GCC 14 or LLVM 17 or later.
 status=0
 (cd "$asan_build" &&
-    ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+    ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0" \
         ctest --output-on-failure -j"$jobs" -L unit) || status=1

@@ -8,19 +8,35 @@ scripts/install-deps.sh
 scripts/build.sh
 
 # GL tests need a display; give them a private one when there is none.
+# Xvfb picks a free display number itself and writes it once it listens;
+# a busy machine may take seconds for that.
 XVFB_PID=""
-cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+XVFB_DIR=""
+cleanup() {
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        local end=$((SECONDS + 10))
+        while kill -0 "$XVFB_PID" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+        kill -KILL "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    [ -z "$XVFB_DIR" ] || rm -rf "$XVFB_DIR" 2>/dev/null || true
+}
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 60 89); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-            XVFB_PID=$!
-            for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-            export DISPLAY=":$n"
-            break
+    XVFB_DIR="$(mktemp -d /tmp/quillarn-test-xvfb.XXXXXX)"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$XVFB_DIR/display" \
+        >"$XVFB_DIR/log" 2>&1 &
+    XVFB_PID=$!
+    end=$((SECONDS + 60))
+    until [ -s "$XVFB_DIR/display" ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; then
+            echo "Xvfb did not start: $(cat "$XVFB_DIR/log")" >&2
+            exit 1
         fi
+        sleep 0.1
     done
+    export DISPLAY=":$(tr -dc 0-9 <"$XVFB_DIR/display")"
 fi
 
 (cd build && ctest --output-on-failure -j"$(nproc)")

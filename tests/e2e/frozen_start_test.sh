@@ -14,26 +14,18 @@ tone_client="${2:-}"
 
 no_answer_line="the audio system did not answer within 3 s, going on without sound"
 
-# A frozen server would hang the cleanup's pulseaudio --kill and every
-# client the cleanup waits for: wake it first. The JACK cleanup wakes its
-# own servers and then ends them.
+# The cleanup wakes a server left frozen, should a check fail meanwhile.
 frozen_pid=""
-frozen_cleanup() {
-    [ -z "$frozen_pid" ] || kill -CONT "$frozen_pid" 2>/dev/null || true
-    e2e_jack_cleanup
-}
-trap frozen_cleanup EXIT
 
 # The server of each kind: start, its pid, whether it answers, stop.
 pulse_start() { e2e_start_pulse; }
-pulse_pid() { cat "$E2E_PULSE_DIR/pid"; }
+pulse_pid() { echo "$E2E_PULSE_PID"; }
 pulse_answers() { pactl info >/dev/null 2>&1; }
 pulse_stop() { e2e_stop_pulse; }
 # Only JACK can give the program an input in the JACK rows.
 jack_start() {
     export PULSE_SERVER=unix:/nonexistent
     e2e_start_jack "$tone_client" --probe
-    trap frozen_cleanup EXIT
 }
 jack_pid() { echo "$E2E_JACK_PID"; }
 jack_answers() { "$tone_client" --probe; }

@@ -14,15 +14,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-# A sound server left stopped (SIGSTOP) would hang the cleanup's pulseaudio
-# --kill and every client the cleanup waits for: wake it first.
-frozen_pulse_pid=""
-hostile_cleanup() {
-    [ -z "$frozen_pulse_pid" ] || kill -CONT "$frozen_pulse_pid" 2>/dev/null || true
-    e2e_cleanup
-}
-trap hostile_cleanup EXIT
-
 # rss_kib PID: resident memory of a running process.
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
@@ -145,16 +136,12 @@ pactl suspend-sink qsink 0
 # The server itself stops answering: frozen, its socket still open.
 e2e_start_app
 e2e_wait_until 60 e2e_mesh_shows || e2e_fail "no mesh before the server froze ($E2E_PIXELS red pixels)"
-pulse_pid="$(cat "$E2E_PULSE_DIR/pid" 2>/dev/null || true)"
-[ -n "$pulse_pid" ] && [ "$(cat "/proc/$pulse_pid/comm" 2>/dev/null)" = pulseaudio ] ||
-    e2e_fail "no pid of the private pulseaudio in $E2E_PULSE_DIR/pid"
-frozen_pulse_pid="$pulse_pid"
-kill -STOP "$pulse_pid"
+# The cleanup wakes a server left frozen, should a check fail meanwhile.
+kill -STOP "$E2E_PULSE_PID"
 e2e_key Escape
 start_ns=$(date +%s%N)
 e2e_ends_within 5 "Escape with the server frozen" "$start_ns"
-kill -CONT "$pulse_pid"
-frozen_pulse_pid=""
+kill -CONT "$E2E_PULSE_PID"
 e2e_stop_pulse
 unset PULSE_SERVER PULSE_RUNTIME_PATH
 rm -f "$E2E_DATA"/mesh_stuff_*.ply

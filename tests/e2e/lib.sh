@@ -7,7 +7,10 @@
 
 set -euo pipefail
 
+# What the test started, for the cleanup to end: its clients (the program,
+# tone players), its sound servers and its display.
 E2E_PIDS=()
+E2E_PULSE_PID=""
 E2E_PULSE_DIR=""
 E2E_XVFB_PID=""
 
@@ -35,32 +38,76 @@ e2e_wait_until() {
     done
 }
 
-# True when none of the processes the test started is left.
-e2e_none_alive() {
+# e2e_pid_gone PID: the process has ended. A daemon the test started (the
+# private PulseAudio) is no child of the script; where nothing reaps
+# orphans, its corpse stays behind as a zombie, which no longer runs.
+e2e_pid_gone() {
+    kill -0 "$1" 2>/dev/null || return 0
+    [ "$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$1/status" 2>/dev/null)" = Z ]
+}
+
+# e2e_all_gone PID...: every one of the processes has ended.
+e2e_all_gone() {
     local pid
-    for pid in "${E2E_PIDS[@]:-}"; do
-        [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && return 1
+    for pid in "$@"; do
+        [ -z "$pid" ] || e2e_pid_gone "$pid" || return 1
     done
     return 0
 }
 
+# e2e_end_processes SECONDS PID...: wakes the processes, should a test have
+# frozen one, asks them to end with SIGTERM and waits for them; whatever is
+# still there after SECONDS is killed and waited for once more. Children of
+# the script are reaped. Returns 1 if even SIGKILL leaves one behind.
+e2e_end_processes() {
+    local seconds="$1" pid
+    shift
+    for pid in "$@"; do
+        [ -n "$pid" ] || continue
+        kill -CONT "$pid" 2>/dev/null || true
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    if ! e2e_wait_until "$seconds" e2e_all_gone "$@"; then
+        for pid in "$@"; do
+            [ -n "$pid" ] && ! e2e_pid_gone "$pid" || continue
+            e2e_log "$(cat "/proc/$pid/comm" 2>/dev/null) (pid $pid) ignored SIGTERM for $seconds s; killing it"
+            kill -KILL "$pid" 2>/dev/null || true
+        done
+        e2e_wait_until 10 e2e_all_gone "$@" || return 1
+    fi
+    for pid in "$@"; do
+        [ -z "$pid" ] || wait "$pid" 2>/dev/null || true
+    done
+}
+
+# e2e_remove DIR: removes a folder the test made. One that cannot be removed
+# is named on stderr and left: the test's own checks decide its status.
+e2e_remove() {
+    rm -rf "$1" 2>/dev/null || e2e_log "could not remove $1; it is left behind"
+}
+
+# The EXIT trap: ends everything the test started, last what the others need
+# (the program and the tone players before the sound servers, those before
+# the display), then removes the test's folders. It runs under set -e and
+# must not turn a passing test into a failed one, nor a failed one into a
+# passing one, so no command in it may fail.
 e2e_cleanup() {
-    local pid
-    for pid in "${E2E_PIDS[@]:-}"; do
-        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    local pid dir
+    # A client cannot end while its server is frozen: wake the servers first.
+    for pid in "${E2E_JACK_PIDS[@]:-}" "$E2E_PULSE_PID"; do
+        [ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null || true
     done
-    e2e_wait_until 5 e2e_none_alive || true
-    for pid in "${E2E_PIDS[@]:-}"; do
-        [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+    e2e_end_processes 10 "${E2E_PIDS[@]:-}" || true
+    e2e_end_processes 20 "${E2E_JACK_PIDS[@]:-}" "$E2E_PULSE_PID" || true
+    e2e_end_processes 10 "$E2E_XVFB_PID" || true
+    for dir in "${E2E_JACK_DIRS[@]:-}"; do
+        [ -n "$dir" ] || continue
+        e2e_remove "$dir"
+        # The folder all of this user's JACK servers share goes only once empty.
+        rmdir "$(dirname "$dir")" 2>/dev/null || true
     done
-    if [ -n "$E2E_PULSE_DIR" ]; then
-        PULSE_RUNTIME_PATH="$E2E_PULSE_DIR" pulseaudio --kill 2>/dev/null || true
-    fi
-    if [ -n "$E2E_XVFB_PID" ]; then
-        kill "$E2E_XVFB_PID" 2>/dev/null || true
-    fi
     if [ -n "${E2E_TMP:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
-        rm -rf "$E2E_TMP"
+        e2e_remove "$E2E_TMP"
     fi
 }
 
@@ -105,18 +152,20 @@ e2e_start_pulse() {
         --load="module-null-sink sink_name=qsink rate=48000 format=float32le channels=1" \
         >"$E2E_TMP/pulse.log" 2>&1 || e2e_fail "pulseaudio did not start: $(cat "$E2E_TMP/pulse.log")"
     e2e_wait_until 30 pactl info >/dev/null 2>&1 || e2e_fail "pulseaudio does not answer"
+    E2E_PULSE_PID="$(tr -dc 0-9 <"$E2E_PULSE_DIR/pid" 2>/dev/null || true)"
+    [ -n "$E2E_PULSE_PID" ] && [ "$(cat "/proc/$E2E_PULSE_PID/comm" 2>/dev/null)" = pulseaudio ] ||
+        e2e_fail "no pid of the private pulseaudio in $E2E_PULSE_DIR/pid"
     pactl set-default-source qsink.monitor
     pactl set-default-sink qsink
 }
 
-# Ends the private PulseAudio and waits until it no longer answers, so that
-# whatever follows runs without a server.
+# Ends the private PulseAudio and waits until the daemon has left, so that
+# whatever follows runs without a server (and a new one may take its folder).
 e2e_stop_pulse() {
-    PULSE_RUNTIME_PATH="$E2E_PULSE_DIR" pulseaudio --kill 2>/dev/null || true
-    e2e_wait_until 30 e2e_pulse_gone || e2e_fail "pulseaudio still answers after --kill"
+    e2e_end_processes 30 "$E2E_PULSE_PID" || e2e_fail "pulseaudio $E2E_PULSE_PID does not end"
     E2E_PULSE_DIR=""
+    E2E_PULSE_PID=""
 }
-e2e_pulse_gone() { ! pactl info >/dev/null 2>&1; }
 
 # e2e_play_tone FREQUENCY SECONDS [VOLUME]: plays a sine into the null sink,
 # in the background.
@@ -350,10 +399,9 @@ e2e_ends_within() {
 # needed. Every start gets a server name of its own, exported as
 # JACK_DEFAULT_SERVER for the clients started after it (the program and any
 # tone client); JACK_NO_START_SERVER keeps a client from starting a server by
-# itself once a test has ended its own. The first e2e_start_jack replaces
-# the EXIT trap: a stopped server can neither end nor let its clients end,
-# so the trap wakes the servers, ends the clients (e2e_cleanup), then the
-# servers, and removes the servers' own files.
+# itself once a test has ended its own. The cleanup wakes a server a test
+# left frozen (a stopped server can neither end nor let its clients end),
+# ends it after its clients, and removes the server's own files.
 # ===========================================================================
 
 E2E_JACK_PID=""
@@ -361,38 +409,18 @@ E2E_JACK_PIDS=()
 E2E_JACK_DIRS=()
 E2E_JACK_COUNT=0
 
-e2e_pid_gone() { ! kill -0 "$1" 2>/dev/null; }
-
-# e2e_end_jack PID: wakes the server, should it be frozen, ends it with
-# SIGTERM and waits until it is gone; a server that ignores SIGTERM for 20 s
-# is killed. Fails only if even that does not end it.
+# e2e_end_jack PID: wakes the server, should it be frozen, ends it and waits
+# until it is gone; a server that ignores SIGTERM for 20 s is killed. Fails
+# only if even that does not end it. An ended server is no longer the
+# cleanup's to end, so its pid, which the system may hand out again, is
+# dropped from the list.
 e2e_end_jack() {
-    local pid="$1"
-    kill -CONT "$pid" 2>/dev/null || true
-    kill -TERM "$pid" 2>/dev/null || true
-    if ! e2e_wait_until 20 e2e_pid_gone "$pid"; then
-        e2e_log "the JACK server $pid ignored SIGTERM; killing it"
-        kill -KILL "$pid" 2>/dev/null || true
-        e2e_wait_until 10 e2e_pid_gone "$pid" || return 1
-    fi
-    wait "$pid" 2>/dev/null || true
-}
-
-e2e_jack_cleanup() {
-    local pid dir
-    for pid in "${E2E_JACK_PIDS[@]:-}"; do
-        [ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null || true
+    local pid="$1" left=() other
+    e2e_end_processes 20 "$pid" || return 1
+    for other in "${E2E_JACK_PIDS[@]:-}"; do
+        [ -z "$other" ] || [ "$other" = "$pid" ] || left+=("$other")
     done
-    e2e_cleanup
-    for pid in "${E2E_JACK_PIDS[@]:-}"; do
-        [ -n "$pid" ] && { e2e_end_jack "$pid" || true; }
-    done
-    for dir in "${E2E_JACK_DIRS[@]:-}"; do
-        [ -n "$dir" ] || continue
-        rm -rf "$dir"
-        # The folder all of this user's servers share goes only once empty.
-        rmdir "$(dirname "$dir")" 2>/dev/null || true
-    done
+    E2E_JACK_PIDS=("${left[@]:-}")
 }
 
 e2e_jack_alive() { kill -0 "$E2E_JACK_PID" 2>/dev/null; }
@@ -410,7 +438,6 @@ e2e_jack_settled() { e2e_jack_gone || "$@" >/dev/null 2>&1; }
 # not thrown out of the graph, which its program would take for a lost
 # input.
 e2e_start_jack() {
-    trap e2e_jack_cleanup EXIT
     export JACK_NO_START_SERVER=1
     local attempt log tmpdir
     tmpdir="$(jackd -l 2>/dev/null || true)"
