@@ -26,6 +26,9 @@ PACKAGES=(
     jackd1
 )
 
+# A fresh Debian machine may be upgrading itself in the background: wait for
+# its package lock rather than fail, and retry a download that drops.
+APT_OPTIONS=(-o DPkg::Lock::Timeout=600 -o Acquire::Retries=3)
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"
+$SUDO apt-get "${APT_OPTIONS[@]}" update
+$SUDO apt-get "${APT_OPTIONS[@]}" install -y --no-install-recommends "${PACKAGES[@]}"
