@@ -142,15 +142,27 @@ e2e_start_xvfb() {
 
 # A private PulseAudio whose default source is the monitor of a null sink,
 # 48000 Hz float mono.
+#
+# Each start gets a runtime folder of its own. A daemon can abort on its way
+# out while clients are still attached (PulseAudio 16 asserts that none
+# are), which leaves its pid file behind; where nothing reaps orphans, that
+# file names a zombie that still looks like a running daemon, and a new
+# daemon in the same folder would refuse to start.
+#
+# The daemon writes its own log to a file: once it has left the terminal,
+# that is the only place that says why it gave up.
 e2e_start_pulse() {
-    E2E_PULSE_DIR="$E2E_TMP/pulse"
+    E2E_PULSE_COUNT=$((${E2E_PULSE_COUNT:-0} + 1))
+    E2E_PULSE_DIR="$E2E_TMP/pulse-$E2E_PULSE_COUNT"
     mkdir -p "$E2E_PULSE_DIR"
     export PULSE_RUNTIME_PATH="$E2E_PULSE_DIR"
     export PULSE_SERVER="unix:$E2E_PULSE_DIR/native"
-    pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+    local log="$E2E_TMP/pulse-$E2E_PULSE_COUNT.log"
+    pulseaudio --daemonize=yes --exit-idle-time=-1 -n --log-target="file:$log" \
         --load="module-native-protocol-unix socket=$E2E_PULSE_DIR/native" \
         --load="module-null-sink sink_name=qsink rate=48000 format=float32le channels=1" \
-        >"$E2E_TMP/pulse.log" 2>&1 || e2e_fail "pulseaudio did not start: $(cat "$E2E_TMP/pulse.log")"
+        >"$log.out" 2>&1 ||
+        e2e_fail "pulseaudio did not start: $(cat "$log.out" "$log" 2>/dev/null | grep -v '^W:' | tail -n 20)"
     e2e_wait_until 30 pactl info >/dev/null 2>&1 || e2e_fail "pulseaudio does not answer"
     E2E_PULSE_PID="$(tr -dc 0-9 <"$E2E_PULSE_DIR/pid" 2>/dev/null || true)"
     [ -n "$E2E_PULSE_PID" ] && [ "$(cat "/proc/$E2E_PULSE_PID/comm" 2>/dev/null)" = pulseaudio ] ||
@@ -160,7 +172,7 @@ e2e_start_pulse() {
 }
 
 # Ends the private PulseAudio and waits until the daemon has left, so that
-# whatever follows runs without a server (and a new one may take its folder).
+# whatever follows runs without a server.
 e2e_stop_pulse() {
     e2e_end_processes 30 "$E2E_PULSE_PID" || e2e_fail "pulseaudio $E2E_PULSE_PID does not end"
     E2E_PULSE_DIR=""
