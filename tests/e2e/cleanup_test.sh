@@ -4,7 +4,8 @@
 # then froze its PulseAudio, has ended all of them before its folder is
 # removed, and leaves none running and no folder behind, whether its checks
 # passed or one failed. Its JACK server takes 1.5 s to leave, as a server
-# on a busy machine can. A folder that cannot be removed is named on stderr
+# on a busy machine can, and its first PulseAudio dies without cleaning up,
+# as one that aborts on its way out does, before a second one starts. A folder that cannot be removed is named on stderr
 # once, and does not fail a script whose checks passed.
 # Arguments: the program, then the JACK tone client.
 source "$(dirname "$0")/lib.sh"
@@ -29,6 +30,11 @@ trap cleanup_test_cleanup EXIT
 cat >"$work/script.sh" <<EOF
 source "$(cd "$(dirname "$0")" && pwd)/lib.sh"
 e2e_init "\$1"
+# A daemon that dies without cleaning up leaves its pid file; the next start
+# must still succeed.
+e2e_start_pulse
+kill -KILL "\$E2E_PULSE_PID"
+e2e_wait_until 10 e2e_pid_gone "\$E2E_PULSE_PID" || e2e_fail "the killed pulseaudio stays"
 e2e_start_pulse
 e2e_play_tone 440 120
 e2e_start_jack "\$2" --probe
