@@ -81,8 +81,11 @@ e2e_end_processes() {
 }
 
 # e2e_remove DIR: removes a folder the test made. One that cannot be removed
-# is named on stderr and left: the test's own checks decide its status.
+# is named on stderr and left: the test's own checks decide its status. A
+# test that failed while it kept a folder read-only to its owner (the
+# unwritable data folder, for a normal user) leaves nothing behind either.
 e2e_remove() {
+    chmod -R u+w "$1" 2>/dev/null || true
     rm -rf "$1" 2>/dev/null || e2e_log "could not remove $1; it is left behind"
 }
 
