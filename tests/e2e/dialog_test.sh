@@ -42,6 +42,9 @@ e2e_key p
 xdotool mousemove 1200 60
 e2e_wait_until 10 view_settles || e2e_fail "the paused view does not settle"
 before=$STEADY_VIEW
+# The file the program started from goes first, so that the wait below is
+# for the one 'j' writes, not satisfied at once by the old one.
+rm "$E2E_DATA/settings.xml"
 e2e_key j
 e2e_wait_until 10 test -e "$E2E_DATA/settings.xml" || e2e_fail "'j' wrote no settings.xml"
 mv "$E2E_DATA/settings.xml" "$E2E_TMP/before.xml"

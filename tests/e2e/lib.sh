@@ -131,10 +131,13 @@ e2e_init() {
 }
 
 # Xvfb picks a free display number itself and writes it to a file once it
-# listens, so scripts started side by side never share a display.
+# listens, so scripts started side by side never share a display. The keys
+# the tests send are taps, each counted by what it does; with the server's
+# key repeat on (-r turns it off), a busy machine that keeps a tap's press
+# and release more than 660 ms apart would turn it into several presses.
 e2e_start_xvfb() {
     local number_file="$E2E_TMP/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$number_file" \
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -r 3>"$number_file" \
         >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     e2e_wait_until 20 test -s "$number_file" ||
