@@ -190,22 +190,22 @@ unset PULSE_SERVER PULSE_RUNTIME_PATH
 e2e_log "section: unwritable data folder"
 cp "$here/../data/settings/default.xml" "$E2E_DATA/settings.xml"
 sed -i 's|<Max_Volume>[^<]*</Max_Volume>|<Max_Volume>123</Max_Volume>|' "$E2E_DATA/settings.xml"
-# Root may write anywhere it owns, whatever the mode, so as root the folder
-# belongs to root and the program runs as nobody; a normal user cannot
-# write past a mode that forbids it, so the folder is made read-only to its
-# owner, the user the program runs as.
-as_other_user=()
+# Root writes past any mode, so as root the folder belongs to root and the
+# program runs as nobody; a normal user cannot write past a mode that
+# forbids it, so there the folder is made read-only to its owner, the user
+# the program runs as.
+run_as=()
 if [ "$(id -u)" -eq 0 ]; then
     chown -R root:root "$E2E_TMP/bin"
     chmod 755 "$E2E_TMP/bin" "$E2E_DATA"
     chmod 644 "$E2E_DATA/settings.xml"
-    as_other_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 else
     chmod 555 "$E2E_TMP/bin" "$E2E_DATA"
     chmod 444 "$E2E_DATA/settings.xml"
 fi
 before="$(sha256sum <"$E2E_DATA/settings.xml")"
-(cd "$E2E_TMP" && exec "${as_other_user[@]}" \
+(cd "$E2E_TMP" && exec "${run_as[@]}" \
     env DISPLAY="$DISPLAY" HOME=/tmp PULSE_SERVER=unix:/nonexistent "$E2E_BIN") \
     >"$E2E_APP_LOG" 2>&1 &
 E2E_APP_PID=$!
