@@ -29,15 +29,9 @@ fail() {
     exit 1
 }
 
-# wait_until SECONDS COMMAND...: COMMAND succeeds before SECONDS pass.
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
+# e2e_wait_until, the waits on a deadline; nothing else of the end-to-end
+# helpers is used.
+source "$(dirname "$0")/../e2e/lib.sh"
 
 HOLDER_PID=""
 RUN_PID=""
@@ -136,12 +130,12 @@ Dir::Etc::SourceParts "$T/apt/sources.list.d";
 EOF
 "$hold_lock" "$T/apt/lists/lock" "$T/held" 60 &
 HOLDER_PID=$!
-wait_until 10 test -e "$T/held" || fail "the lock helper did not take the lock"
+e2e_wait_until 10 test -e "$T/held" || fail "the lock helper did not take the lock"
 PATH="$T/shims:$T/missing:$PATH" MISSING="sox xvfb" APT_CONFIG="$T/apt/apt.conf" \
     "$T/install-deps.sh" >"$T/out" 2>&1 &
 RUN_PID=$!
 says_waiting() { grep -q 'waiting .* for the package manager' "$T/out"; }
-wait_until 30 says_waiting || fail "no line about waiting for the lock"
+e2e_wait_until 30 says_waiting || fail "no line about waiting for the lock"
 # Still waiting, not failed, and nothing installed while the lists are held.
 kill -0 "$RUN_PID" 2>/dev/null || fail "the install step ended while the lock was held"
 ! grep -q ' install ' "$T/calls" || fail "it installed before the lists were updated"
@@ -149,7 +143,7 @@ kill "$HOLDER_PID"
 wait "$HOLDER_PID" 2>/dev/null || true
 HOLDER_PID=""
 run_ended() { ! kill -0 "$RUN_PID" 2>/dev/null; }
-wait_until 60 run_ended || fail "the install step did not end once the lock was free"
+e2e_wait_until 60 run_ended || fail "the install step did not end once the lock was free"
 status=0
 wait "$RUN_PID" || status=$?
 RUN_PID=""
